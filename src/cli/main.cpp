@@ -1,0 +1,45 @@
+#include "clicommon.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+struct Command
+{
+    const char* name;
+    int (*run)(const QStringList&);
+    const char* usage;
+};
+
+constexpr Command kCommands[] = {
+    {"info", runInfo, "info BESTAND"},
+    {"dump", runDump, "dump BESTAND"},
+    {"resave", runResave, "resave IN UIT"},
+    {"generate", runGenerate, "generate UIT --records N [--seed S] [--sample]"},
+};
+
+int usage()
+{
+    std::fprintf(stderr, "Gebruik: lumidex-cli OPDRACHT ...\n");
+    for (const Command& c : kCommands)
+        std::fprintf(stderr, "  lumidex-cli %s\n", c.usage);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.isEmpty())
+        return usage();
+    const QString name = args.takeFirst();
+    for (const Command& c : kCommands)
+        if (name == QLatin1String(c.name))
+            return c.run(args);
+    reportError(QStringLiteral("Onbekende opdracht: %1").arg(name));
+    return usage();
+}

@@ -1,0 +1,71 @@
+#include "numberformat.h"
+
+#include <QString>
+
+bool NumberFormat::parseReal(QStringView text, double* out) const
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return false;
+    QString plain;
+    plain.reserve(text.size());
+    qsizetype i = 0;
+    if (text[0] == u'-' || text[0] == u'+')
+        plain += text[i++];
+    int digits = 0;
+    bool decimal = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            plain += c;
+            ++digits;
+        } else if (c == decimalSeparator && !decimal) {
+            plain += u'.';
+            decimal = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        plain += u'e';
+        ++i;
+        if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+            plain += text[i++];
+        int expDigits = 0;
+        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++expDigits)
+            plain += text[i];
+        if (expDigits == 0)
+            return false;
+    }
+    if (i != text.size())
+        return false;
+    bool ok = false;
+    const double v = plain.toDouble(&ok);
+    if (!ok)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool NumberFormat::parseInteger(QStringView text, qint64 min, qint64 max, qint64* out)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return false;
+    qsizetype i = 0;
+    if (text[0] == u'-' || text[0] == u'+')
+        ++i;
+    if (i == text.size())
+        return false;
+    for (qsizetype k = i; k < text.size(); ++k)
+        if (text[k] < u'0' || text[k] > u'9')
+            return false;
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok || v < min || v > max)
+        return false;
+    *out = v;
+    return true;
+}

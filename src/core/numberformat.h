@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QChar>
+#include <QStringView>
+
+/// The program's number and date format (a program setting, never read from the process
+/// locale inside formatting code).
+struct NumberFormat
+{
+    QChar decimalSeparator = u',';
+    QChar thousandsSeparator = u'.';
+    QChar dateSeparator = u'-';
+
+    /// A strict "reads as a number" parse: optional sign, digits with at most one decimal
+    /// separator, optional exponent. No blanks inside, no "inf", no hex.
+    bool parseReal(QStringView text, double* out) const;
+    /// A whole number in the given range.
+    static bool parseInteger(QStringView text, qint64 min, qint64 max, qint64* out);
+};

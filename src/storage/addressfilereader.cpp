@@ -1,0 +1,550 @@
+#include "addressfilereader.h"
+
+#include "addressfile.h"
+#include "bytes.h"
+#include "clock.h"
+#include "dosdatetime.h"
+#include "fieldtypes.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+
+namespace {
+
+constexpr qint64 kMaxRecordText = 16777214;
+constexpr int kMaxRecords = 4999999;
+constexpr qint32 kWindowColour = qint32(0xFF000005); // the system window colour
+
+/// Buffered forward reader over a device of known size. Every read is checked against the
+/// bytes that are left, so a count from the file never causes a read past the end or a large
+/// allocation.
+class InputStream
+{
+public:
+    explicit InputStream(QIODevice& dev) : m_dev(dev), m_size(dev.size()) {}
+
+    qint64 pos() const { return m_bufPos + m_at; }
+    qint64 size() const { return m_size; }
+    qint64 remaining() const { return m_size - pos(); }
+    bool atEnd() const { return remaining() <= 0; }
+    bool failed() const { return m_ioError; }
+
+    /// A pointer to the next n bytes (valid until the next call), nullptr when fewer remain.
+    const uchar* take(qint64 n)
+    {
+        if (n < 0 || n > remaining())
+            return nullptr;
+        if (m_at + n > m_buf.size() && !fill(n))
+            return nullptr;
+        const uchar* p = reinterpret_cast<const uchar*>(m_buf.constData()) + m_at;
+        m_at += n;
+        return p;
+    }
+    /// Like take() without moving on.
+    const uchar* peek(qint64 n)
+    {
+        const uchar* p = take(n);
+        if (p)
+            m_at -= n;
+        return p;
+    }
+    bool read(uchar* dst, qint64 n)
+    {
+        const uchar* p = take(n);
+        if (!p)
+            return false;
+        std::memcpy(dst, p, size_t(n));
+        return true;
+    }
+    bool readI32(qint32* v)
+    {
+        const uchar* p = take(4);
+        if (!p)
+            return false;
+        *v = le::i32(p);
+        return true;
+    }
+    bool seek(qint64 to)
+    {
+        if (to < 0 || to > m_size)
+            return false;
+        if (to >= m_bufPos && to <= m_bufPos + m_buf.size()) {
+            m_at = to - m_bufPos;
+            return true;
+        }
+        if (!m_dev.seek(to))
+            return false;
+        m_buf.clear();
+        m_bufPos = to;
+        m_at = 0;
+        return true;
+    }
+    /// Goes back a few bytes that are still in the buffer.
+    void unread(qint64 n) { m_at -= qMin(n, m_at); }
+
+private:
+    bool fill(qint64 need)
+    {
+        // Keep the unread tail, then read at least a full chunk behind it.
+        const qint64 keep = m_buf.size() - m_at;
+        QByteArray next;
+        const qint64 want = qMax<qint64>(need, 1 << 20);
+        next.reserve(keep + want);
+        next.append(m_buf.constData() + m_at, keep);
+        m_bufPos += m_at;
+        m_at = 0;
+        const qint64 toRead = qMin(want, m_size - (m_bufPos + keep));
+        next.resize(keep + toRead);
+        qint64 got = 0;
+        while (got < toRead) {
+            const qint64 r = m_dev.read(next.data() + keep + got, toRead - got);
+            if (r <= 0) {
+                m_ioError = true;
+                break;
+            }
+            got += r;
+        }
+        next.resize(keep + got);
+        m_buf = std::move(next);
+        return m_buf.size() >= need;
+    }
+
+    QIODevice& m_dev;
+    qint64 m_size;
+    QByteArray m_buf;
+    qint64 m_bufPos = 0; // file position of m_buf[0]
+    qint64 m_at = 0;     // read position inside m_buf
+    bool m_ioError = false;
+};
+
+class Reader
+{
+public:
+    Reader(QIODevice& dev, const ReadOptions& opt) : m_in(dev), m_opt(opt) {}
+    LoadResult run();
+
+private:
+    LoadResult fail(LoadError kind, const QString& detail);
+    LoadResult damaged(const QString& detail) { return fail(LoadError::Damaged, detail); }
+    bool readTextBlock(qint64 limit, QString* text, QString* error);
+    template <int N> bool readBlock(FixedBlock<N>& block) { return m_in.read(block.data(), N); }
+    bool plausibleHeader(const AddressFileHeader& h) const;
+    bool readFieldTable(QString* error);
+    RecoveryAnswer ask(int code, bool offsetInside) const;
+
+    InputStream m_in;
+    const ReadOptions& m_opt;
+    std::unique_ptr<AddressFile> m_file;
+    bool m_anyGlobal = false;
+};
+
+LoadResult Reader::fail(LoadError kind, const QString& detail)
+{
+    LoadResult r;
+    r.error = kind;
+    if (m_in.failed() && kind == LoadError::Damaged)
+        r.error = LoadError::IoError;
+    r.message = detail;
+    return r;
+}
+
+RecoveryAnswer Reader::ask(int code, bool offsetInside) const
+{
+    if (m_opt.ask)
+        return m_opt.ask(code);
+    return offsetInside ? RecoveryAnswer::Yes : RecoveryAnswer::Cancel;
+}
+
+bool Reader::readTextBlock(qint64 limit, QString* text, QString* error)
+{
+    qint32 n = 0;
+    if (!m_in.readI32(&n)) {
+        *error = QStringLiteral("tekstblok afgebroken");
+        return false;
+    }
+    if (n <= 0) {
+        text->clear();
+        return true;
+    }
+    if (n > limit || n > m_in.remaining()) {
+        *error = QStringLiteral("tekstblok van %1 bytes past niet in het bestand").arg(n);
+        return false;
+    }
+    const uchar* p = m_in.take(n);
+    *text = QString::fromUtf8(reinterpret_cast<const char*>(p), n);
+    return true;
+}
+
+bool Reader::plausibleHeader(const AddressFileHeader& h) const
+{
+    const QDateTime now = m_opt.clock ? m_opt.clock->now() : QDateTime::currentDateTime();
+    const QDateTime created = dosdatetime::toDateTime(h.created());
+    const QDateTime changed = dosdatetime::toDateTime(h.changed());
+    return h.fieldCount() >= 1 && h.fieldCount() <= 100 && h.recordCount() >= 1 &&
+           h.recordCount() <= kMaxRecords && created.isValid() && created <= now &&
+           changed.isValid() && changed >= created;
+}
+
+bool Reader::readFieldTable(QString* error)
+{
+    AddressFile& f = *m_file;
+    const int n = f.header.fieldCount();
+    const bool currentWriter = f.header.hasFlag(AddressFileHeader::kCurrentWriter);
+    const bool currentLayout = f.header.hasFlag(AddressFileHeader::kCurrentFieldLayout);
+    f.fields.clear();
+    int barcodes = 0;
+    for (int i = 1; i <= n; ++i) {
+        FieldDef d;
+        if (!m_in.read(d.data(), FieldDef::size) || !m_in.take(FieldDef::kTrailer)) {
+            *error = QStringLiteral("velddefinitie %1 afgebroken").arg(i);
+            return false;
+        }
+        const int type = d.type();
+        if (type == 0 && !currentWriter && (d.flags1() & 0x08)) {
+            quint8 f1 = d.flags1() | 0x04;
+            if (d.value32() < 2)
+                f1 &= ~0x08;
+            d.setU8(FieldDef::Flags1Off, f1);
+        }
+        if (type == 24 && d.u8(FieldDef::Byte51Off) == 21 && !currentLayout)
+            d.setU8(FieldDef::Byte51Off, 22);
+        if (type == 40 || type == 41)
+            d.setI32(FieldDef::Value36Off, 0);
+        if ((type == 33 || type == 34) && (d.flags1() & 0x10) && !(d.flags2() & 0x50) &&
+            d.i32(FieldDef::ColourOff) == kWindowColour) {
+            d.setU8(FieldDef::Flags1Off, d.flags1() & ~0x10);
+            d.setU8(FieldDef::Flags2Off, d.flags2() | 0x50);
+        }
+        if ((type == 30 || type == 31) && !(d.flags2() & 0x04))
+            d.setU8(FieldDef::Flags2Off, d.flags2() | 0x24);
+        if (d.isGlobal())
+            m_anyGlobal = true;
+        d.setI32(FieldDef::WorkValueOff, -1);
+        f.fields.append(d);
+        if (type == 38 && d.value36() == 1) {
+            // The block belongs to the field only when it looks like barcode settings;
+            // otherwise reading goes on as if it were absent.
+            FieldTable::BarcodeBlock block;
+            if (m_in.remaining() >= FieldTable::kBarcodeBlockSize) {
+                m_in.read(block.data(), FieldTable::kBarcodeBlockSize);
+                const qint32 count = block.i32(4);
+                const qint32 fontSize = block.i32(20 + 32);
+                if (count >= 0 && count <= 100 && fontSize >= -500 && fontSize <= 500) {
+                    f.fields.setBarcode(i, block);
+                    f.fields.at(i).setI32(FieldDef::WorkValueOff, barcodes++);
+                } else {
+                    m_in.unread(FieldTable::kBarcodeBlockSize);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+LoadResult Reader::run()
+{
+    m_file = std::make_unique<AddressFile>(m_opt.clock);
+    AddressFile& f = *m_file;
+    f.changeTracking = false;
+    AddressFileHeader& h = f.header;
+
+    if (m_in.size() < AddressFileHeader::size + 2)
+        return fail(LoadError::NotAddressFile,
+                    QStringLiteral("Geen adresbestand: het bestand is te kort."));
+    m_in.read(h.data(), AddressFileHeader::size);
+    {
+        const uchar* w = m_in.take(2);
+        f.formatWord = le::u16(w);
+    }
+
+    // Version and plausibility.
+    int version = h.version();
+    if (version < 1 || version > 16) {
+        if (!plausibleHeader(h))
+            return fail(LoadError::NotAddressFile,
+                        QStringLiteral("Geen adresbestand (Bestandsversie= %1).").arg(version));
+        version = dosdatetime::toDateTime(h.changed()) <= QDateTime(QDate(2018, 1, 1), QTime())
+                      ? 15
+                      : 16;
+    }
+    if (version < 15)
+        return fail(LoadError::Unsupported,
+                    QStringLiteral("Bestandsversie %1 wordt niet ondersteund; alleen versie 15 "
+                                   "en 16 kunnen worden geopend.")
+                        .arg(version));
+    f.loadedVersion = version;
+    const int n = h.fieldCount();
+    if (n < 1 || n > FieldTable::kMaxFields)
+        return damaged(QStringLiteral("ongeldig aantal velden (%1)").arg(n));
+    const int storedSize = h.recordSize();
+    if (storedSize < 4)
+        return damaged(QStringLiteral("ongeldige recordgrootte (%1)").arg(storedSize));
+    if (h.isEncrypted())
+        return fail(LoadError::Encrypted,
+                    QStringLiteral("Dit bestand is versleuteld en kan met deze versie van het "
+                                   "programma nog niet worden geopend."));
+
+    QString error;
+    QString text;
+    // File information (never encrypted).
+    if (version >= 16) {
+        if (!readTextBlock(m_in.remaining(), &text, &error))
+            return damaged(QStringLiteral("bestandsinformatie: ") + error);
+        f.fileInfo.SetText(text);
+    } else {
+        f.fileInfo.Clear();
+        f.settings.setU8(21, 0);
+    }
+
+    // Settings blocks, each under its condition.
+    bool ok = readBlock(f.settings) && readBlock(f.gridFont) &&
+              readBlock(f.listPrintSettings) && readBlock(f.labelSettings) &&
+              m_in.read(f.labelLayout.data(), n <= 50 ? 600 : 1200);
+    if (ok && h.hasFlag(AddressFileHeader::kLabelExtraPresent))
+        ok = readBlock(f.labelExtraFont) && readBlock(f.labelExtraFields);
+    if (ok && h.hasFlag(AddressFileHeader::kEmailPresent))
+        ok = readBlock(f.emailSettings);
+    if (ok && h.hasFlag(AddressFileHeader::kLabelGroupsPresent))
+        ok = readBlock(f.labelGroups);
+    if (!ok)
+        return damaged(QStringLiteral("instellingen afgebroken"));
+    if (h.hasFlag(AddressFileHeader::kPrintItemsPresent)) {
+        qint32 one = 0, count = 0, itemSize = 0;
+        if (!m_in.readI32(&one) || !m_in.readI32(&count) || !m_in.readI32(&itemSize))
+            return damaged(QStringLiteral("opmaakregels afgebroken"));
+        if (itemSize != PrintItem::size || count < 0 ||
+            qint64(count) * PrintItem::size > m_in.remaining())
+            return damaged(QStringLiteral("ongeldige lijst met opmaakregels"));
+        f.printItems.resize(size_t(count));
+        for (PrintItem& item : f.printItems)
+            readBlock(item);
+    }
+    if (h.hasFlag(AddressFileHeader::kIndexPresent)) {
+        qint32 countMinusOne = 0, options = 0, flags = 0;
+        if (!m_in.readI32(&countMinusOne) || !m_in.readI32(&options) || !m_in.readI32(&flags))
+            return damaged(QStringLiteral("indexblok afgebroken"));
+        const qint64 count = qint64(countMinusOne) + 1;
+        if (count < 0 || count * IndexItem::size > m_in.remaining())
+            return damaged(QStringLiteral("ongeldig indexblok"));
+        f.index.options = options;
+        f.index.flags = quint32(flags) & ~0x0001u;
+        f.index.items.resize(size_t(count));
+        for (IndexItem& item : f.index.items)
+            readBlock(item);
+    }
+    // The edit-screen font of older files has no name; they used 8 points.
+    {
+        FontRecord editFont = f.settings.editFont();
+        if (editFont.name().isEmpty()) {
+            const QDateTime changed = dosdatetime::toDateTime(h.changed());
+            if (!changed.isValid() || changed < QDateTime(QDate(2021, 9, 1), QTime()))
+                editFont.setPointSize(8);
+            f.settings.setEditFont(editFont);
+        }
+    }
+
+    // Field table.
+    const qint64 fieldTableOffset = h.fieldTableOffset();
+    const qint64 fieldTableBytes = qint64(n) * (FieldDef::size + FieldDef::kTrailer);
+    if (fieldTableOffset > 0 && fieldTableOffset != m_in.pos()) {
+        const bool inside = fieldTableOffset + fieldTableBytes <= m_in.size();
+        switch (ask(500, inside)) {
+        case RecoveryAnswer::Yes:
+            if (!inside || !m_in.seek(fieldTableOffset))
+                return damaged(QStringLiteral("Leesfout in header!"));
+            break;
+        case RecoveryAnswer::No:
+            break;
+        case RecoveryAnswer::Cancel:
+            return damaged(QStringLiteral("Leesfout in header!"));
+        }
+    }
+    if (!readFieldTable(&error))
+        return damaged(error);
+    const int newSize = f.fields.computeLayout();
+    if (newSize > 65535)
+        return damaged(QStringLiteral("recordindeling te groot"));
+
+    // Per-field arrays.
+    if (n >= 51) {
+        if (!m_in.read(f.chosenCopy.data(), AddressFile::kChosenFieldsSize) ||
+            !m_in.read(f.chosenPrint.data(), AddressFile::kChosenFieldsSize))
+            return damaged(QStringLiteral("veldkeuzes afgebroken"));
+    } else {
+        std::memcpy(f.chosenCopy.data(), h.data() + AddressFileHeader::ChosenFieldsOff, 51);
+        std::memcpy(f.chosenPrint.data(), f.listPrintSettings.data() + 104, 51);
+    }
+    h.setFlags(h.flags() | AddressFileHeader::kCurrentFieldLayout);
+
+    // Option store. Its length is checked against what is left, never cut: a store that does
+    // not fit is damage, and one that fits is read whole so that nothing is lost on save.
+    if (!readTextBlock(m_in.remaining(), &text, &error))
+        return damaged(QStringLiteral("optiegegevens: ") + error);
+    f.options.LoadData(text);
+    f.options.DelData(QStringLiteral("TOT"), -1);
+
+    // Records.
+    const qint64 recordsOffset = h.recordsOffset();
+    if (recordsOffset != m_in.pos() &&
+        (h.hasFlag(AddressFileHeader::kRecordsNotFollowing) || version == 1)) {
+        const bool inside = recordsOffset > 0 && recordsOffset < m_in.size();
+        switch (ask(501, inside)) {
+        case RecoveryAnswer::Yes:
+            if (!inside || !m_in.seek(recordsOffset))
+                return damaged(QStringLiteral("Leesfouten in het bestand!"));
+            break;
+        case RecoveryAnswer::No:
+            break;
+        case RecoveryAnswer::Cancel:
+            return damaged(QStringLiteral("Leesfouten in het bestand!"));
+        }
+    }
+    // Non-text fields lose their text line; lines are handed out again as values are stored.
+    for (int i = 1; i <= n; ++i) {
+        FieldDef& d = f.fields.at(i);
+        const bool keepsLine =
+            fieldtypes::isTextLineType(d.type()) || (d.u8(FieldDef::Flags65Off) & 0x10);
+        if (!keepsLine)
+            d.setTextLine(0);
+    }
+    // Values move whenever a stored offset differs from the computed one, not only when the
+    // record size changed.
+    std::vector<LayoutMove> plan;
+    bool moved = newSize != storedSize;
+    for (int i = 1; i <= n; ++i) {
+        const FieldDef& d = f.fields.at(i);
+        const int size = d.fixedSize();
+        if (size == 0)
+            continue;
+        plan.push_back({d.storedOffset(), d.memOffset(), size});
+        if (d.storedOffset() != d.memOffset())
+            moved = true;
+    }
+    const qint32 stored = h.recordCount();
+    if (stored < 0 || stored > kMaxRecords)
+        return damaged(QStringLiteral("ongeldig aantal records (%1)").arg(stored));
+    if (qint64(stored) * (storedSize + 4) > m_in.remaining())
+        return damaged(QStringLiteral("%1 records passen niet in het bestand").arg(stored));
+    f.records.reset(newSize);
+    f.records.reserve(stored + 16);
+    const std::bitset<256> fieldLines = f.fieldTextLines();
+    for (qint32 r = 0; r < stored; ++r) {
+        // Fixed part, text length and text are taken as one piece so that the pointer stays
+        // valid while the record is built.
+        const uchar* head = m_in.peek(storedSize + 4);
+        if (!head)
+            return damaged(QStringLiteral("record %1 afgebroken").arg(r + 1));
+        const qint32 len = le::i32(head + storedSize);
+        if (len > kMaxRecordText || qint64(storedSize) + 4 + qMax(len, 0) > m_in.remaining())
+            return damaged(QStringLiteral("tekst van record %1 is beschadigd").arg(r + 1));
+        const uchar* p = m_in.take(storedSize + 4 + qMax(len, 0));
+        TGegevens rec(&f);
+        rec.UpdateLeesGegevens(p, storedSize, newSize, moved ? &plan : nullptr,
+                               QByteArrayView(reinterpret_cast<const char*>(p) + storedSize + 4,
+                                              qMax(len, 0)));
+        rec.FindMasterRecID(&fieldLines);
+        f.records.appendLoaded(std::move(rec));
+    }
+    if (stored < 1) {
+        const int idx = f.records.AddRecord();
+        f.records.RecordAt(idx).setRecID(0);
+    }
+
+    // Global values. A file that claims global fields may lack the record (older writers
+    // left it out); then what follows must not be taken for it.
+    const bool rowHeights = h.storageFlags() & AddressFileHeader::kRowHeightsPresent;
+    const qint64 rowHeightBytes = 4 + 2 * qint64(f.records.recordCount());
+    if (m_anyGlobal && !m_in.atEnd() && m_in.remaining() >= storedSize + 4 &&
+        !(rowHeights && m_in.remaining() == rowHeightBytes)) {
+        const uchar* head = m_in.peek(storedSize + 4);
+        const qint32 len = le::i32(head + storedSize);
+        if (len > kMaxRecordText || qint64(storedSize) + 4 + qMax(len, 0) > m_in.remaining())
+            return damaged(QStringLiteral("globale waarden beschadigd"));
+        const uchar* p = m_in.take(storedSize + 4 + qMax(len, 0));
+        TGegevens& g = f.globals.Data();
+        g.UpdateLeesGegevens(p, storedSize, newSize, moved ? &plan : nullptr,
+                             QByteArrayView(reinterpret_cast<const char*>(p) + storedSize + 4,
+                                            qMax(len, 0)));
+        g.attr = TGegevens::kGlobalHolder;
+    }
+    if (rowHeights && m_in.remaining() == rowHeightBytes) {
+        qint32 lineHeight = 0;
+        m_in.readI32(&lineHeight);
+        for (int i = 1; i <= f.records.recordCount(); ++i)
+            f.records.RecordAt(i).CelHoogte = le::i16(m_in.take(2));
+        f.rowLineHeight = lineHeight;
+        f.rowHeightsValid = true;
+    }
+    if (m_in.failed())
+        return fail(LoadError::IoError, QStringLiteral("leesfout"));
+
+    // The model now describes the current layout.
+    LoadResult result;
+    result.layoutChanged = newSize != storedSize;
+    h.setRecordSize(newSize);
+    h.setRecordCount(f.records.recordCount());
+    for (int i = 1; i <= n; ++i)
+        f.fields.at(i).setStoredOffset(quint16(f.fields.at(i).memOffset()));
+    f.records.RecordAt(0).Nieuw(newSize, true);
+    if (!m_anyGlobal)
+        f.globals.Clear();
+    f.options.Purge(f.fields);
+    f.changeTracking = true;
+    result.file = std::move(m_file);
+    return result;
+}
+
+QString withReason(LoadError kind, const QString& detail)
+{
+    if (kind == LoadError::Damaged)
+        return QStringLiteral("Kan (ongeldig) bestand niet openen: ") + detail;
+    if (kind == LoadError::IoError)
+        return QStringLiteral("Kan bestand niet lezen: ") + detail;
+    return detail;
+}
+
+} // namespace
+
+LoadResult readAddressFile(QIODevice& device, const ReadOptions& options)
+{
+    Reader reader(device, options);
+    LoadResult r = reader.run();
+    if (!r.ok()) {
+        r.file.reset();
+        r.message = withReason(r.error, r.message);
+    }
+    return r;
+}
+
+LoadResult readAddressFile(const QByteArray& bytes, const ReadOptions& options)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return readAddressFile(buffer, options);
+}
+
+LoadResult LoadAddressFile(const QString& path, const ReadOptions& options)
+{
+    const QString ext = QFileInfo(path).suffix().toUpper();
+    LoadResult r;
+    if (ext != u"LX3" && ext != u"LX4" && ext != u"BAK") {
+        r.error = LoadError::NotAddressFile;
+        r.message = QStringLiteral("Geen adresbestand (alleen .LX3, .LX4 en .BAK): %1").arg(path);
+        return r;
+    }
+    QFile file(path);
+    if (!file.exists()) {
+        r.error = LoadError::IoError;
+        r.message = QStringLiteral("Bestand niet gevonden: %1").arg(path);
+        return r;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.error = LoadError::IoError;
+        r.message = QStringLiteral("Kan bestand niet openen: %1 (%2)").arg(path, file.errorString());
+        return r;
+    }
+    return readAddressFile(file, options);
+}

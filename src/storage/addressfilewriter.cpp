@@ -1,0 +1,369 @@
+#include "addressfilewriter.h"
+
+#include "addressfile.h"
+#include "clock.h"
+#include "dosdatetime.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <cstring>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint32 kRenumberLimit = 2141000000;
+constexpr int kBuildNumber = 19513;
+
+void appendI32(QByteArray& out, qint32 v)
+{
+    uchar b[4];
+    le::setI32(b, v);
+    out.append(reinterpret_cast<const char*>(b), 4);
+}
+
+template <int N> void appendBlock(QByteArray& out, const FixedBlock<N>& block, int size = N)
+{
+    out.append(reinterpret_cast<const char*>(block.data()), size);
+}
+
+bool anyExtraLabelText(const TMynData& options)
+{
+    for (int i = 1; i <= 10; ++i)
+        if (options.findIndex(QStringLiteral("XSV"), i) >= 0)
+            return true;
+    return false;
+}
+
+// Gives the records the IDs 0..n-1 in list order; links follow their masters.
+void renumberRecords(AddressFile& f)
+{
+    QHash<qint32, qint32> newId;
+    for (int i = 1; i < f.records.count(); ++i)
+        newId.insert(f.records.RecordAt(i).RecID(), i - 1);
+    // Link definitions move to their master's new ID through temporary entries, so that old
+    // and new numbers never collide.
+    QList<QPair<int, QString>> moved;
+    int pos = -1;
+    int number;
+    while ((number = f.options.FindNext(QStringLiteral("LNK"), pos)) >= 0)
+        if (newId.contains(number))
+            moved.append({newId.value(number), f.options.value(QStringLiteral("LNK"), number)});
+    for (auto it = newId.cbegin(); it != newId.cend(); ++it)
+        f.options.DelData(QStringLiteral("LNK"), it.key());
+    for (const auto& [id, value] : moved)
+        f.options.SetData(QStringLiteral("LxK"), id, value);
+    for (const auto& [id, value] : moved) {
+        f.options.DelData(QStringLiteral("LxK"), id);
+        f.options.SetData(QStringLiteral("LNK"), id, value);
+    }
+    for (int i = 1; i < f.records.count(); ++i) {
+        TGegevens& rec = f.records.RecordAt(i);
+        if (rec.StrMaster > 0) {
+            const QString line = rec.GetStrNummer();
+            const qint32 old = qint32(line.mid(1, 8).toUInt(nullptr, 16));
+            if (newId.contains(old))
+                rec.SetStrData(rec.StrMaster, u'$' + masterLinkHex(newId.value(old)) + line.mid(9));
+        }
+    }
+    for (int i = 1; i < f.records.count(); ++i)
+        f.records.RecordAt(i).setRecID(i - 1);
+    f.header.setNextId(quint32(f.records.count() - 1));
+}
+
+QString writeError(const QIODevice& device)
+{
+    return QStringLiteral("Bestand niet bewaard! Geen toegang (ReadOnly, Disk vol, …?) (%1)")
+        .arg(device.errorString());
+}
+
+} // namespace
+
+SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions& opt)
+{
+    SaveResult result;
+    if (f.header.isEncrypted()) {
+        result.message = QStringLiteral("Versleutelde bestanden kunnen nog niet worden bewaard.");
+        return result;
+    }
+    const QDateTime now = f.clock().now();
+    const qint32 nowDos = dosdatetime::fromDateTime(now);
+    f.options.DelData(QStringLiteral("Msg"), 0);
+
+    if (opt.newIdentity)
+        f.header.setFileId(nowDos);
+    if (opt.renumber || f.header.nextId() > kRenumberLimit)
+        renumberRecords(f);
+
+    AddressFileHeader h = f.header;
+    const int n = f.fields.count();
+    // The section flags are recomputed below; the quick-search column (bits 6..13) is kept
+    // whole.
+    quint32 flags = h.flags() & ~0x003FC000u;
+    flags |= AddressFileHeader::kCurrentFieldLayout | AddressFileHeader::kCurrentWriter;
+    int mode = int(flags & AddressFileHeader::kProtectionMask);
+    quint8 protection = h.protectionByte();
+    if (mode == 0 && (protection & 0x30)) {
+        mode = (protection >> 4) & 0x3;
+        flags = (flags & ~AddressFileHeader::kProtectionMask) | quint32(mode);
+    }
+    protection = mode == 0 ? 0 : (protection & AddressFileHeader::kEncrypted);
+    h.setU8(AddressFileHeader::ProtectionOff, protection);
+    if (anyExtraLabelText(f.options))
+        flags |= AddressFileHeader::kLabelExtraPresent;
+    if (f.emailSettings.u32(20) & 0x01)
+        flags |= AddressFileHeader::kEmailPresent;
+    if (f.labelGroups.i32(0) > 0)
+        flags |= AddressFileHeader::kLabelGroupsPresent;
+    if (!f.printItems.empty())
+        flags |= AddressFileHeader::kPrintItemsPresent;
+    if (f.index.items.size() >= 2)
+        flags |= AddressFileHeader::kIndexPresent;
+    h.setFlags(flags);
+
+    // Storage flags: row heights are written when the model holds valid ones (read from the
+    // file, or measured by the grid for a big file).
+    quint8 storage = h.storageFlags() & 0x8D;
+    const bool writeRowHeights = f.rowHeightsValid && f.rowLineHeight >= 6;
+    if (writeRowHeights)
+        storage |= AddressFileHeader::kRowHeightsPresent;
+    h.setU8(AddressFileHeader::StorageFlagsOff, storage);
+
+    h.setVersion(AddressFileHeader::kCurrentVersion);
+    f.fileInfo.SetData(QString::number(kBuildNumber), 6);
+    h.setU8(AddressFileHeader::ProfileFlagsOff, h.u8(AddressFileHeader::ProfileFlagsOff) | 0x20);
+    if (h.created() == 0 || opt.newIdentity)
+        h.setCreated(nowDos);
+    if (h.changed() == 0)
+        h.setChanged(nowDos);
+    h.setFieldCount(n);
+
+    int written = 0;
+    for (int i = 1; i < f.records.count(); ++i)
+        if (!opt.selectionOnly || f.records.RecordAt(i).GetSelected())
+            ++written;
+    h.setRecordCount(written);
+    if (opt.selectionOnly) {
+        h.setNextId(quint32(written));
+        h.setCreated(nowDos);
+    }
+
+    // The chosen-field lists of small files live in the header and the list print block.
+    std::memcpy(h.data() + AddressFileHeader::ChosenFieldsOff, f.chosenCopy.data(), 51);
+    std::memcpy(f.listPrintSettings.data() + 104, f.chosenPrint.data(), 51);
+
+    // Everything before the records is built in memory so that the header can carry the true
+    // offsets from the start.
+    QByteArray prefix;
+    prefix.reserve(8192);
+    prefix.append(QByteArray(AddressFileHeader::size, '\0'));
+    {
+        uchar w[2];
+        le::setU16(w, f.formatWord);
+        prefix.append(reinterpret_cast<const char*>(w), 2);
+    }
+    prefix.append(f.fileInfo.WriteStreamStr());
+    appendBlock(prefix, f.settings);
+    appendBlock(prefix, f.gridFont);
+    appendBlock(prefix, f.listPrintSettings);
+    appendBlock(prefix, f.labelSettings);
+    appendBlock(prefix, f.labelLayout, n <= 50 ? 600 : 1200);
+    if (flags & AddressFileHeader::kLabelExtraPresent) {
+        appendBlock(prefix, f.labelExtraFont);
+        appendBlock(prefix, f.labelExtraFields);
+    }
+    if (flags & AddressFileHeader::kEmailPresent)
+        appendBlock(prefix, f.emailSettings);
+    if (flags & AddressFileHeader::kLabelGroupsPresent)
+        appendBlock(prefix, f.labelGroups);
+    if (flags & AddressFileHeader::kPrintItemsPresent) {
+        appendI32(prefix, 1);
+        appendI32(prefix, qint32(f.printItems.size()));
+        appendI32(prefix, PrintItem::size);
+        for (const PrintItem& item : f.printItems)
+            appendBlock(prefix, item);
+    }
+    if (flags & AddressFileHeader::kIndexPresent) {
+        appendI32(prefix, qint32(f.index.items.size()) - 1);
+        appendI32(prefix, f.index.options);
+        appendI32(prefix, qint32(f.index.flags));
+        for (const IndexItem& item : f.index.items)
+            appendBlock(prefix, item);
+    }
+
+    h.setFieldTableOffset(qint32(prefix.size()));
+    bool anyGlobal = false;
+    for (int i = 1; i <= n; ++i) {
+        FieldDef d = f.fields.at(i);
+        d.setStoredOffset(quint16(d.memOffset()));
+        if (d.type() == 40) {
+            d.setWidth(80);
+            d.setI32(FieldDef::Value36Off, 0);
+        }
+        if (d.type() == 41)
+            d.setI32(FieldDef::Value36Off, 0);
+        const auto& barcode = f.fields.barcode(i);
+        if (d.type() == 38) {
+            if (barcode) {
+                d.setI32(FieldDef::Value36Off, 1);
+            } else {
+                d.setI32(FieldDef::Value36Off, 0);
+                d.setI32(FieldDef::WorkValueOff, -1);
+            }
+        }
+        anyGlobal = anyGlobal || d.isGlobal();
+        appendBlock(prefix, d);
+        prefix.append(QByteArray(FieldDef::kTrailer, '\0'));
+        if (d.type() == 38 && barcode)
+            appendBlock(prefix, *barcode);
+    }
+    if (n >= 51) {
+        prefix.append(reinterpret_cast<const char*>(f.chosenCopy.data()),
+                      AddressFile::kChosenFieldsSize);
+        prefix.append(reinterpret_cast<const char*>(f.chosenPrint.data()),
+                      AddressFile::kChosenFieldsSize);
+    }
+    prefix.append(f.options.SaveData());
+    h.setRecordsOffset(qint32(prefix.size()));
+    std::memcpy(prefix.data(), h.data(), AddressFileHeader::size);
+
+    // Records, streamed through a buffer.
+    QByteArray buf;
+    buf.reserve(1 << 20);
+    buf = std::move(prefix);
+    auto flush = [&](bool force) {
+        if (!force && buf.size() < (1 << 20))
+            return true;
+        const qint64 w = device.write(buf);
+        const bool ok = w == buf.size();
+        buf.clear();
+        return ok;
+    };
+    int seq = 0;
+    for (int i = 1; i < f.records.count(); ++i) {
+        const TGegevens& rec = f.records.RecordAt(i);
+        if (opt.selectionOnly && !rec.GetSelected())
+            continue;
+        const qsizetype at = buf.size();
+        rec.SaveData(buf);
+        if (opt.selectionOnly)
+            le::setI32(reinterpret_cast<uchar*>(buf.data()) + at, seq);
+        ++seq;
+        if (!flush(false)) {
+            result.message = writeError(device);
+            return result;
+        }
+    }
+    if (anyGlobal) {
+        // Always present when a field is global, so that no reader takes the next section
+        // for it.
+        f.globals.Data().SaveData(buf);
+    }
+    if (writeRowHeights) {
+        appendI32(buf, f.rowLineHeight);
+        for (int i = 1; i < f.records.count(); ++i) {
+            const TGegevens& rec = f.records.RecordAt(i);
+            if (opt.selectionOnly && !rec.GetSelected())
+                continue;
+            uchar b[2];
+            le::setU16(b, quint16(rec.CelHoogte));
+            buf.append(reinterpret_cast<const char*>(b), 2);
+        }
+    }
+    if (!flush(true)) {
+        result.message = writeError(device);
+        return result;
+    }
+
+    // The header in memory follows what was written, keeping the protection it had.
+    const quint32 keep = f.header.flags() & 0x04000003u;
+    const quint8 keepProtection = f.header.protectionByte();
+    if (!opt.selectionOnly) {
+        f.header = h;
+        f.header.setFlags((h.flags() & ~0x04000003u) | keep);
+        f.header.setU8(AddressFileHeader::ProtectionOff, keepProtection);
+        f.header.setRecordCount(f.records.recordCount());
+    }
+    result.ok = true;
+    return result;
+}
+
+QByteArray addressFileBytes(AddressFile& file, const SaveOptions& options)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!writeAddressFile(file, buffer, options).ok)
+        return {};
+    return out;
+}
+
+namespace {
+
+bool syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOptions& options)
+{
+    SaveResult result;
+    const QFileInfo target(path);
+    const QString dir = target.absolutePath();
+    const QString base = dir + u'/' + target.completeBaseName();
+    const QString temp = base + QStringLiteral(".LX0");
+    const QString backup = base + QStringLiteral(".BAK");
+
+    if (!QFileInfo(dir).isWritable()) {
+        result.message = QStringLiteral("Gegevens NIET bewaard!\rBestand of (systeem) map is beveiligd");
+        return result;
+    }
+    {
+        QFile out(temp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            result.message = writeError(out);
+            return result;
+        }
+        result = writeAddressFile(file, out, options);
+        if (result.ok && !out.flush())
+            result = {false, writeError(out)};
+        if (result.ok && ::fsync(out.handle()) != 0)
+            result = {false, writeError(out)};
+        out.close();
+        if (!result.ok) {
+            QFile::remove(temp);
+            return result;
+        }
+    }
+    // Keep the previous version as the backup without ever leaving the name empty: the backup
+    // is a second link to the old file, then the new file is renamed over the name.
+    if (target.exists() && target.absoluteFilePath() != QFileInfo(backup).absoluteFilePath()) {
+        QFile::remove(backup);
+        if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0)
+            QFile::copy(path, backup);
+    }
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temp);
+        result = {false, QStringLiteral("Bestand niet bewaard! Geen toegang (ReadOnly, Disk vol, …?)")};
+        return result;
+    }
+    syncFile(dir);
+    for (int i = 1; i < file.records.count(); ++i) {
+        TGegevens& rec = file.records.RecordAt(i);
+        if (rec.attr & TGegevens::kChanged)
+            rec.attr |= TGegevens::kChangedSaved;
+    }
+    return result;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class AddressFile;
+
+/// Why a file could not be read.
+enum class LoadError {
+    None,
+    NotAddressFile, // wrong extension, not this format, implausible header
+    Damaged,        // truncated, counts or lengths that do not fit
+    Unsupported,    // a format version this program does not read
+    Encrypted,      // contents encrypted; needs the cipher and the password
+    IoError,        // the file could not be opened or read
+};
+
+/// The outcome of reading an address file: the new model, or the reason and a Dutch message.
+struct [[nodiscard]] LoadResult
+{
+    std::unique_ptr<AddressFile> file;
+    LoadError error = LoadError::None;
+    QString message;
+    /// The stored record layout differed from the current one; values were moved.
+    bool layoutChanged = false;
+
+    bool ok() const { return error == LoadError::None && file != nullptr; }
+};
+
+/// The outcome of writing an address file.
+struct [[nodiscard]] SaveResult
+{
+    bool ok = false;
+    QString message;
+};
