@@ -79,6 +79,7 @@ std::unique_ptr<AddressFile> generateAddressFile(int records, quint64 seed, bool
     if (extraFields) {
         FieldDef num;
         num.setType(26);
+        num.setI32(FieldDef::WorkValueOff, -1);
         num.setWidth(10);
         num.setI32(FieldDef::Value32Off, 0);
         num.setI32(FieldDef::Value36Off, 999999);
@@ -87,6 +88,7 @@ std::unique_ptr<AddressFile> generateAddressFile(int records, quint64 seed, bool
         f.setFieldName(nummer, QStringLiteral("&Nummer :"));
         FieldDef geld;
         geld.setType(28);
+        geld.setI32(FieldDef::WorkValueOff, -1);
         geld.setWidth(14);
         geld.setI32(FieldDef::Value32Off, 12);
         f.fields.append(geld);

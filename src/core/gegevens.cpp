@@ -183,19 +183,88 @@ int TextLines::HasCrLf(int n) const
 
 // ---- life cycle and raw access
 
+void TGegevens::adopt(QByteArray&& block)
+{
+    m_own = std::move(block);
+    m_data = m_own.constData();
+    m_size = m_own.size();
+}
+
+char* TGegevens::mutableData()
+{
+    if (m_data != m_own.constData() || m_size != m_own.size())
+        m_own = QByteArray(m_data, m_size);
+    char* d = m_own.data(); // detaches a shared copy
+    m_data = d;
+    return d;
+}
+
+void TGegevens::borrow(const char* data, int fixedSize, qsizetype size)
+{
+    m_own.clear();
+    m_data = data;
+    m_size = size;
+    m_fixed = quint16(fixedSize);
+}
+
+int TGegevens::cleanLineCount(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (text.endsWith("\r\n"))
+        return -1;
+    // Every LF must follow a CR and every CR precede an LF. Eight bytes at a time: a word
+    // without control characters below 0x0E and without bytes of 0x80 or more is skipped.
+    const char* p = text.data();
+    const char* end = p + text.size();
+    constexpr quint64 kOnes = 0x0101010101010101ull;
+    constexpr quint64 kHigh = 0x8080808080808080ull;
+    int lines = 1;
+    bool ascii = true;
+    const char* q = p;
+    while (q < end) {
+        if (end - q >= 8) {
+            quint64 w;
+            std::memcpy(&w, q, 8);
+            const quint64 low = (w - kOnes * 0x0E) & ~w & kHigh;
+            if (!low && !(w & kHigh)) {
+                q += 8;
+                continue;
+            }
+        }
+        const char* stop = qMin(q + 8, end);
+        for (; q < stop; ++q) {
+            const uchar c = uchar(*q);
+            if (c >= 0x0E) {
+                ascii = ascii && c < 0x80;
+                continue;
+            }
+            if (c == '\r') {
+                if (q + 1 >= end || q[1] != '\n')
+                    return -1;
+                ++q;
+                ++lines;
+            } else if (c == '\n') {
+                return -1;
+            }
+        }
+    }
+    if (!ascii && !text.isValidUtf8())
+        return -1;
+    return lines;
+}
+
 void TGegevens::Nieuw(int size, bool clear)
 {
     size = qBound(0, size, 65535);
     if (clear) {
-        m_blob = QByteArray(size, '\0');
+        adopt(QByteArray(size, '\0'));
         StrMaster = 0;
     } else {
-        QByteArray text = m_blob.mid(m_fixed);
-        QByteArray fixed = m_blob.left(qMin<qsizetype>(m_fixed, size));
-        fixed.resize(size);
-        if (size > m_fixed)
-            std::memset(fixed.data() + m_fixed, 0, size_t(size - m_fixed));
-        m_blob = fixed + text;
+        QByteArray block(size, '\0');
+        std::memcpy(block.data(), m_data, size_t(qMin<qsizetype>(m_fixed, size)));
+        block.append(textView());
+        adopt(std::move(block));
     }
     m_fixed = quint16(size);
     attr = 0;
@@ -205,8 +274,7 @@ void TGegevens::Nieuw(int size, bool clear)
 
 void TGegevens::Einde()
 {
-    m_blob.truncate(m_fixed);
-    std::memset(m_blob.data(), 0, size_t(m_fixed));
+    adopt(QByteArray(m_fixed, '\0'));
     SortStr.clear();
 }
 
@@ -218,18 +286,21 @@ void TGegevens::setRecID(qint32 id)
         le::setI32(V(), id);
 }
 
-TextLines TGegevens::StrData() const { return TextLines(textData(), m_blob.size() - m_fixed); }
+TextLines TGegevens::StrData() const { return TextLines(textData(), m_size - m_fixed); }
 
 void TGegevens::setText(QByteArrayView utf8)
 {
-    m_blob.truncate(m_fixed);
-    m_blob.append(utf8);
-    purgeTrailing(m_blob, m_fixed);
+    QByteArray block;
+    block.reserve(m_fixed + utf8.size());
+    block.append(m_data, m_fixed);
+    block.append(utf8);
+    purgeTrailing(block, m_fixed);
+    adopt(std::move(block));
 }
 
 QStringList TGegevens::textLines() const
 {
-    return TMyString::splitLines(QString::fromUtf8(textData(), m_blob.size() - m_fixed));
+    return TMyString::splitLines(QString::fromUtf8(textView()));
 }
 
 void TGegevens::setTextLines(const QStringList& lines)
@@ -256,7 +327,7 @@ int TGegevens::SetStrData(int line, const QString& text)
     }
     if (line > 255)
         return 0; // a field's text line is one byte
-    QByteArrayList lines = splitCrLf(QByteArrayView(textData(), m_blob.size() - m_fixed));
+    QByteArrayList lines = splitCrLf(textView());
     while (lines.size() < line)
         lines.append(QByteArray());
     lines[line - 1] = lineBreaksToStored(text).toUtf8();
@@ -266,7 +337,7 @@ int TGegevens::SetStrData(int line, const QString& text)
 
 void TGegevens::DelStrData(int line)
 {
-    QByteArrayList lines = splitCrLf(QByteArrayView(textData(), m_blob.size() - m_fixed));
+    QByteArrayList lines = splitCrLf(textView());
     if (line < 1 || line > lines.size())
         return;
     lines.removeAt(line - 1);
@@ -279,7 +350,7 @@ void TGegevens::DelStrData(int line)
 
 void TGegevens::StrDataUpdate(const TMyString& list)
 {
-    QByteArrayList lines = splitCrLf(QByteArrayView(textData(), m_blob.size() - m_fixed));
+    QByteArrayList lines = splitCrLf(textView());
     if (lines.isEmpty())
         return;
     QByteArray master;
@@ -294,7 +365,7 @@ void TGegevens::StrDataUpdate(const TMyString& list)
     }
     setText(kept.join(kCrLf));
     if (!master.isEmpty() && StrData().LineCount() > 0) {
-        QByteArrayList now = splitCrLf(QByteArrayView(textData(), m_blob.size() - m_fixed));
+        QByteArrayList now = splitCrLf(textView());
         now.append(master);
         setText(now.join(kCrLf));
         StrMaster = quint8(qMin(255, int(now.size())));
@@ -792,7 +863,7 @@ QString TGegevens::SelectString(qint32 masterRecID) const
 void TGegevens::ClearFields()
 {
     const qint32 id = RecID();
-    m_blob = QByteArray(m_fixed, '\0');
+    adopt(QByteArray(m_fixed, '\0'));
     setRecID(id);
     StrMaster = 0;
     attr &= ~kHasMasterLink;
@@ -806,7 +877,7 @@ QString TGegevens::GetStrNummer() const
     return StrMaster > 0 ? StrData().GetData(StrMaster - 1) : QString();
 }
 
-qint32 TGegevens::FindMasterRecID(const std::bitset<256>* fieldLines)
+qint32 TGegevens::FindMasterRecID(const std::bitset<256>* fieldLines, int lineCount)
 {
     StrMaster = 0;
     attr &= ~kHasMasterLink;
@@ -817,7 +888,7 @@ qint32 TGegevens::FindMasterRecID(const std::bitset<256>* fieldLines)
         fieldLines = &own;
     }
     const TextLines lines = StrData();
-    const int count = qMin(lines.LineCount(), 255);
+    const int count = qMin(lineCount >= 0 ? lineCount : lines.LineCount(), 255);
     // Line 1 is never a link, and a line that holds a field's value is the user's text even
     // when it happens to look like a link.
     for (int n = count; n >= 2; --n) {
@@ -910,9 +981,11 @@ FieldValue TGegevens::GetMasterVeldStr(int field) const
 void TGegevens::UpdateLeesGegevens(const uchar* stored, int storedSize, int newSize,
                                    const std::vector<LayoutMove>* plan, QByteArrayView text)
 {
-    m_fixed = quint16(newSize);
-    m_blob.resize(newSize);
-    uchar* v = V();
+    const bool clean = cleanLineCount(text) >= 0;
+    QByteArray block;
+    block.reserve(newSize + (clean ? text.size() : 0));
+    block.resize(newSize);
+    uchar* v = reinterpret_cast<uchar*>(block.data());
     if (!plan) {
         const int n = qMin(storedSize, newSize);
         std::memcpy(v, stored, size_t(n));
@@ -926,23 +999,14 @@ void TGegevens::UpdateLeesGegevens(const uchar* stored, int storedSize, int newS
                 m.to + m.size <= newSize)
                 std::memcpy(v + m.to, stored + m.from, size_t(m.size));
     }
-    // Stored texts are UTF-8 lines joined by CR LF. Anything else (a lone CR or LF, bytes
-    // that are not UTF-8) is brought into that form here so that the record saves cleanly.
-    bool clean = text.isEmpty() || text.isValidUtf8();
+    m_fixed = quint16(newSize);
     if (clean) {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '\r' ? (i + 1 >= text.size() || text[i + 1] != '\n')
-                          : (c == '\n' && (i == 0 || text[i - 1] != '\r'))) {
-                clean = false;
-                break;
-            }
-        }
-    }
-    if (clean) {
-        m_blob.append(text);
-        purgeTrailing(m_blob, m_fixed);
+        block.append(text);
+        adopt(std::move(block));
     } else {
+        // Anything not in the stored form (a lone CR or LF, bytes that are not UTF-8, trailing
+        // empty lines) is brought into it here so that the record saves cleanly.
+        adopt(std::move(block));
         const QStringList lines = TMyString::splitLines(QString::fromUtf8(text));
         setText(lines.join(QStringLiteral("\r\n")).toUtf8());
     }
@@ -953,8 +1017,8 @@ void TGegevens::UpdateLeesGegevens(const uchar* stored, int storedSize, int newS
 
 void TGegevens::SaveData(QByteArray& out) const
 {
-    const qsizetype textLen = m_blob.size() - m_fixed;
-    out.append(m_blob.constData(), m_fixed);
+    const qsizetype textLen = m_size - m_fixed;
+    out.append(m_data, m_fixed);
     uchar len[4];
     le::setI32(len, qint32(textLen));
     out.append(reinterpret_cast<const char*>(len), 4);

@@ -41,9 +41,9 @@ struct LayoutMove
 
 /// One record: a fixed block of non-text values plus its text lines.
 ///
-/// Both live in one allocation: the fixed part (record ID first) followed by the UTF-8 text
-/// lines joined by CR LF. A million records therefore cost a million small blocks, not a
-/// heap string per field.
+/// Both live in one block: the fixed part (record ID first) followed by the UTF-8 text lines
+/// joined by CR LF. A record read from a file borrows its block from the record list's load
+/// buffer (no allocation per record); the first change gives it a block of its own.
 class TGegevens final
 {
 public:
@@ -70,8 +70,8 @@ public:
     void setOwner(AddressFile* owner) { m_owner = owner; }
 
     int fixedSize() const { return m_fixed; }
-    const uchar* V() const { return reinterpret_cast<const uchar*>(m_blob.constData()); }
-    uchar* V() { return reinterpret_cast<uchar*>(m_blob.data()); }
+    const uchar* V() const { return reinterpret_cast<const uchar*>(m_data); }
+    uchar* V() { return reinterpret_cast<uchar*>(mutableData()); }
     qint32 RecID() const;
     void setRecID(qint32 id);
 
@@ -119,7 +119,8 @@ public:
 
     QString GetStrNummer() const;
     /// Finds the master-link line among lines 2..n that no field uses; -1 when none.
-    qint32 FindMasterRecID(const std::bitset<256>* fieldLines = nullptr);
+    /// `lineCount` may be passed when the caller knows it.
+    qint32 FindMasterRecID(const std::bitset<256>* fieldLines = nullptr, int lineCount = -1);
     qint32 MasterRecID(int field);
     void SetMasterRec(qint32 masterID, int field);
     void RenameMasterRec(qint32 oldID, qint32 newID);
@@ -132,7 +133,15 @@ public:
                             const std::vector<LayoutMove>* plan, QByteArrayView text);
     /// Appends the fixed part and the text block to `out`.
     void SaveData(QByteArray& out) const;
-    qsizetype textSize() const { return m_blob.size() - m_fixed; }
+    /// Points the record at a block of `fixedSize` + text bytes that someone else keeps alive
+    /// (the load buffer). The text must already be in the stored form.
+    void borrow(const char* data, int fixedSize, qsizetype size);
+    /// Gives the record a block of its own (before it moves to another file).
+    void detach() { mutableData(); }
+    qsizetype textSize() const { return m_size - m_fixed; }
+    /// The number of lines when `text` is already in the stored form (valid UTF-8, lines
+    /// joined by CR LF only, no trailing empty line), else -1.
+    static int cleanLineCount(QByteArrayView text);
 
     quint32 attr = 0;
     qint16 CelHoogte = 0;
@@ -140,7 +149,10 @@ public:
     QString SortStr;
 
 private:
-    const char* textData() const { return m_blob.constData() + m_fixed; }
+    const char* textData() const { return m_data + m_fixed; }
+    QByteArrayView textView() const { return QByteArrayView(textData(), m_size - m_fixed); }
+    char* mutableData();
+    void adopt(QByteArray&& block);
     void setText(QByteArrayView utf8);
     void markChanged();
     TGegevens* holderFor(int field);
@@ -149,6 +161,8 @@ private:
     bool storeText(int field, const QString& value);
 
     AddressFile* m_owner = nullptr;
-    QByteArray m_blob;
+    const char* m_data = nullptr; // the block: m_own's data, or borrowed
+    qsizetype m_size = 0;
+    QByteArray m_own;
     quint16 m_fixed = 0;
 };

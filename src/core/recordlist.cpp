@@ -9,10 +9,19 @@
 void RecordList::reset(int recordSize)
 {
     m_items.clear();
+    m_loadBuffer = LoadBuffer();
     TGegevens scratch(m_owner);
     scratch.Nieuw(recordSize, true);
     m_items.push_back(std::move(scratch));
     invalidateRowCache();
+}
+
+void RecordList::reserve(int n)
+{
+    const bool fresh = m_items.capacity() < size_t(n);
+    m_items.reserve(size_t(n));
+    if (fresh)
+        LoadBuffer::adviseHugePages(m_items.data(), m_items.capacity() * sizeof(TGegevens));
 }
 
 int RecordList::AddRecord() { return InsertRecord(count()); }

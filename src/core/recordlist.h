@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gegevens.h"
+#include "loadbuffer.h"
 
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
 
     /// Empties the list and makes the scratch record of `recordSize` bytes.
     void reset(int recordSize);
-    void reserve(int n) { m_items.reserve(size_t(n)); }
+    void reserve(int n);
     /// Appends a record of the file's record size with cleared fields; returns its index.
     int AddRecord();
     int InsertRecord(int index);
@@ -30,6 +31,8 @@ public:
     int appendLoaded(TGegevens&& rec);
     void removeAt(int index);
     std::vector<TGegevens>& items() { return m_items; }
+    /// Keeps the buffer that loaded records borrow their blocks from.
+    void setLoadBuffer(LoadBuffer&& buffer) { m_loadBuffer = std::move(buffer); }
 
     /// Grid row (1-based) to list index; -1 for rows that show no record (the header, the
     /// totals row, rows past the end).
@@ -50,6 +53,7 @@ private:
 
     AddressFile* m_owner;
     std::vector<TGegevens> m_items;
+    LoadBuffer m_loadBuffer;
     bool m_totalsRow = false;
     mutable int m_cacheRow = 0;
     mutable int m_cacheIndex = 0;

@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "dosdatetime.h"
 #include "fieldtypes.h"
+#include "loadbuffer.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -80,6 +81,32 @@ public:
         m_bufPos = to;
         m_at = 0;
         return true;
+    }
+    /// All bytes from here to the end, in one buffer of their own.
+    LoadBuffer takeRest()
+    {
+        const qint64 n = remaining();
+        LoadBuffer out(size_t(qMax<qint64>(n, 1)));
+        if (out.isNull()) {
+            m_ioError = true;
+            return out;
+        }
+        const qint64 buffered = qMin<qint64>(m_buf.size() - m_at, n);
+        std::memcpy(out.data(), m_buf.constData() + m_at, size_t(buffered));
+        qint64 got = buffered;
+        m_buf.clear();
+        m_bufPos += m_at + buffered;
+        m_at = 0;
+        while (got < n) {
+            const qint64 r = m_dev.read(out.data() + got, n - got);
+            if (r <= 0) {
+                m_ioError = true;
+                break;
+            }
+            got += r;
+        }
+        m_bufPos += got - buffered;
+        return out;
     }
     /// Goes back a few bytes that are still in the buffer.
     void unread(qint64 n) { m_at -= qMin(n, m_at); }
@@ -427,24 +454,56 @@ LoadResult Reader::run()
         return damaged(QStringLiteral("ongeldig aantal records (%1)").arg(stored));
     if (qint64(stored) * (storedSize + 4) > m_in.remaining())
         return damaged(QStringLiteral("%1 records passen niet in het bestand").arg(stored));
+    // The rest of the file is read in one piece; records in the stored form borrow their
+    // blocks from it instead of each getting an allocation.
+    const qint64 restSize = m_in.remaining();
+    LoadBuffer rest = m_in.takeRest();
+    if (m_in.failed())
+        return fail(LoadError::IoError, QStringLiteral("leesfout"));
+    char* base = rest.data();
+    qint64 at = 0;
+    // One stored record at `at`: the fixed part, the text length, the text.
+    // Returns the number of text lines, -1 for a record cut short, -2 for a damaged text.
+    auto nextRecord = [&](TGegevens& rec) -> int {
+        if (restSize - at < storedSize + 4)
+            return -1;
+        char* p = base + at;
+        const qint32 len = le::i32(reinterpret_cast<const uchar*>(p) + storedSize);
+        const qint64 textLen = qMax(len, 0);
+        if (len > kMaxRecordText || textLen > restSize - at - storedSize - 4)
+            return -2;
+        const QByteArrayView text(p + storedSize + 4, textLen);
+        int lines = TGegevens::cleanLineCount(text);
+        if (!moved && lines >= 0) {
+            // Shift the fixed part over the length so that it runs into the text.
+            std::memmove(p + 4, p, size_t(storedSize));
+            rec.borrow(p + 4, storedSize, storedSize + textLen);
+        } else {
+            rec.UpdateLeesGegevens(reinterpret_cast<const uchar*>(p), storedSize, newSize,
+                                   moved ? &plan : nullptr, text);
+            lines = rec.StrData().LineCount();
+        }
+        at += storedSize + 4 + textLen;
+        return lines;
+    };
+    auto problem = [](int code, const QString& what) {
+        return code == -1 ? what + QStringLiteral(" afgebroken")
+                          : QStringLiteral("tekst van ") + what + QStringLiteral(" is beschadigd");
+    };
     f.records.reset(newSize);
     f.records.reserve(stored + 16);
     const std::bitset<256> fieldLines = f.fieldTextLines();
+    // Lines 2..firstFree-1 all hold field values: a record with no more lines has no link.
+    int firstFree = 2;
+    while (firstFree < 256 && fieldLines.test(size_t(firstFree)))
+        ++firstFree;
     for (qint32 r = 0; r < stored; ++r) {
-        // Fixed part, text length and text are taken as one piece so that the pointer stays
-        // valid while the record is built.
-        const uchar* head = m_in.peek(storedSize + 4);
-        if (!head)
-            return damaged(QStringLiteral("record %1 afgebroken").arg(r + 1));
-        const qint32 len = le::i32(head + storedSize);
-        if (len > kMaxRecordText || qint64(storedSize) + 4 + qMax(len, 0) > m_in.remaining())
-            return damaged(QStringLiteral("tekst van record %1 is beschadigd").arg(r + 1));
-        const uchar* p = m_in.take(storedSize + 4 + qMax(len, 0));
         TGegevens rec(&f);
-        rec.UpdateLeesGegevens(p, storedSize, newSize, moved ? &plan : nullptr,
-                               QByteArrayView(reinterpret_cast<const char*>(p) + storedSize + 4,
-                                              qMax(len, 0)));
-        rec.FindMasterRecID(&fieldLines);
+        const int lines = nextRecord(rec);
+        if (lines < 0)
+            return damaged(problem(lines, QStringLiteral("record %1").arg(r + 1)));
+        if (lines >= firstFree)
+            rec.FindMasterRecID(&fieldLines, lines);
         f.records.appendLoaded(std::move(rec));
     }
     if (stored < 1) {
@@ -456,27 +515,23 @@ LoadResult Reader::run()
     // left it out); then what follows must not be taken for it.
     const bool rowHeights = h.storageFlags() & AddressFileHeader::kRowHeightsPresent;
     const qint64 rowHeightBytes = 4 + 2 * qint64(f.records.recordCount());
-    if (m_anyGlobal && !m_in.atEnd() && m_in.remaining() >= storedSize + 4 &&
-        !(rowHeights && m_in.remaining() == rowHeightBytes)) {
-        const uchar* head = m_in.peek(storedSize + 4);
-        const qint32 len = le::i32(head + storedSize);
-        if (len > kMaxRecordText || qint64(storedSize) + 4 + qMax(len, 0) > m_in.remaining())
-            return damaged(QStringLiteral("globale waarden beschadigd"));
-        const uchar* p = m_in.take(storedSize + 4 + qMax(len, 0));
+    if (m_anyGlobal && at < restSize && restSize - at >= storedSize + 4 &&
+        !(rowHeights && restSize - at == rowHeightBytes)) {
         TGegevens& g = f.globals.Data();
-        g.UpdateLeesGegevens(p, storedSize, newSize, moved ? &plan : nullptr,
-                             QByteArrayView(reinterpret_cast<const char*>(p) + storedSize + 4,
-                                            qMax(len, 0)));
+        const int lines = nextRecord(g);
+        if (lines < 0)
+            return damaged(problem(lines, QStringLiteral("globale waarden")));
+        g.detach();
         g.attr = TGegevens::kGlobalHolder;
     }
-    if (rowHeights && m_in.remaining() == rowHeightBytes) {
-        qint32 lineHeight = 0;
-        m_in.readI32(&lineHeight);
+    if (rowHeights && restSize - at == rowHeightBytes) {
+        const uchar* p = reinterpret_cast<const uchar*>(base + at);
+        f.rowLineHeight = le::i32(p);
         for (int i = 1; i <= f.records.recordCount(); ++i)
-            f.records.RecordAt(i).CelHoogte = le::i16(m_in.take(2));
-        f.rowLineHeight = lineHeight;
+            f.records.RecordAt(i).CelHoogte = le::i16(p + 4 + 2 * (i - 1));
         f.rowHeightsValid = true;
     }
+    f.records.setLoadBuffer(std::move(rest));
     if (m_in.failed())
         return fail(LoadError::IoError, QStringLiteral("leesfout"));
 

@@ -233,15 +233,15 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
     std::memcpy(prefix.data(), h.data(), AddressFileHeader::size);
 
     // Records, streamed through a buffer.
-    QByteArray buf;
-    buf.reserve(1 << 20);
-    buf = std::move(prefix);
+    constexpr qsizetype kChunk = qsizetype(1) << 20;
+    QByteArray buf = std::move(prefix);
+    buf.reserve(kChunk + 65536 + 4 + f.recordSize());
     auto flush = [&](bool force) {
-        if (!force && buf.size() < (1 << 20))
+        if (!force && buf.size() < kChunk)
             return true;
         const qint64 w = device.write(buf);
         const bool ok = w == buf.size();
-        buf.clear();
+        buf.truncate(0); // keeps the allocation
         return ok;
     };
     int seq = 0;
@@ -332,7 +332,7 @@ SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOpt
     }
     {
         QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             result.message = writeError(out);
             return result;
         }
