@@ -307,8 +307,15 @@ QByteArray TMynData::SaveData() const
 void TMynData::LoadData(QStringView text)
 {
     m_data = TMyString::splitLines(text);
-    std::stable_sort(m_data.begin(), m_data.end(),
-                     [](const QString& a, const QString& b) { return compareCI(a, b) < 0; });
+    // Sorted by key only and stably, so that entries with the same key keep their order in
+    // the file and the purge can keep the later one.
+    auto key = [](const QString& l) {
+        const qsizetype hash = l.indexOf(u'#');
+        return QStringView(l).left(hash < 0 ? l.size() : hash + 1);
+    };
+    std::stable_sort(m_data.begin(), m_data.end(), [&](const QString& a, const QString& b) {
+        return compareCI(key(a), key(b)) < 0;
+    });
     m_teller = 0;
     m_cacheIndex = -1;
     m_cache.clear();
