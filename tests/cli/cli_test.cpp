@@ -1,0 +1,109 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun
+{
+    int exitCode;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(LUMIDEX_CLI), args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+const QString kSample = QStringLiteral(LUMIDEX_SOURCE_DIR "/data/Voorbeeld.LX3");
+
+TEST(Cli, InfoOfTheSample)
+{
+    const CliRun r = cli({QStringLiteral("info"), kSample});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    QMap<QString, QString> info;
+    for (const QByteArray& line : r.out.split('\n'))
+        if (const qsizetype colon = line.indexOf(": "); colon > 0)
+            info.insert(QString::fromUtf8(line.left(colon)), QString::fromUtf8(line.mid(colon + 2)));
+    for (const char* key : {"version", "fileId", "fields", "records", "recordSize", "nextId",
+                            "encrypted", "protection"})
+        EXPECT_TRUE(info.contains(QLatin1String(key))) << key;
+    EXPECT_EQ(info.value(QStringLiteral("version")), QStringLiteral("16"));
+    EXPECT_EQ(info.value(QStringLiteral("fields")), QStringLiteral("9"));
+    EXPECT_EQ(info.value(QStringLiteral("records")), QStringLiteral("50"));
+    EXPECT_EQ(info.value(QStringLiteral("encrypted")), QStringLiteral("no"));
+}
+
+TEST(Cli, SampleIsRebuiltByteForByte)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("Voorbeeld.LX3"));
+    ASSERT_EQ(cli({QStringLiteral("generate"), out, QStringLiteral("--sample")}).exitCode, 0);
+    QFile a(out), b(kSample);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll())
+        << "data/Voorbeeld.LX3 is not what `lumidex-cli generate --sample` makes";
+}
+
+TEST(Cli, DumpShowsEachTypeInItsForm)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gen.LX3"));
+    ASSERT_EQ(cli({QStringLiteral("generate"), file, QStringLiteral("--records"),
+                   QStringLiteral("40"), QStringLiteral("--seed"), QStringLiteral("3")})
+                  .exitCode,
+              0);
+    const CliRun r = cli({QStringLiteral("dump"), file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    QJsonParseError error;
+    const QJsonObject doc = QJsonDocument::fromJson(r.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    EXPECT_EQ(doc.value(QStringLiteral("version")).toInt(), 16);
+    EXPECT_EQ(doc.value(QStringLiteral("nextId")).toInt(), 40);
+    const QJsonArray fields = doc.value(QStringLiteral("fields")).toArray();
+    ASSERT_EQ(fields.size(), 11);
+    const QJsonObject name = fields[1].toObject();
+    EXPECT_EQ(name.value(QStringLiteral("number")).toInt(), 2);
+    EXPECT_EQ(name.value(QStringLiteral("name")).toString(), QStringLiteral("&Naam :"));
+    EXPECT_EQ(name.value(QStringLiteral("type")).toInt(), 0);
+    const QJsonArray records = doc.value(QStringLiteral("records")).toArray();
+    ASSERT_EQ(records.size(), 40);
+    const QRegularExpression moneyForm(QStringLiteral("^-?\\d+\\.\\d{4}$"));
+    for (const QJsonValue& rv : records) {
+        const QJsonObject values = rv.toObject().value(QStringLiteral("values")).toObject();
+        ASSERT_EQ(values.size(), 11);
+        EXPECT_TRUE(values.value(QStringLiteral("1")).isDouble());  // last edited, DOS date
+        EXPECT_TRUE(values.value(QStringLiteral("2")).isString());  // text
+        EXPECT_EQ(values.value(QStringLiteral("3")).toString().size(), 8); // date text
+        EXPECT_TRUE(values.value(QStringLiteral("10")).isDouble()); // integer
+        EXPECT_TRUE(moneyForm.match(values.value(QStringLiteral("11")).toString()).hasMatch());
+        const QString remark = values.value(QStringLiteral("9")).toString();
+        EXPECT_FALSE(remark.contains(QChar(0xFF)));
+        if (remark.contains(u'\n')) {
+            EXPECT_TRUE(remark.contains(QStringLiteral("\r\n")));
+        }
+    }
+}
+
+TEST(Cli, UnknownCommandAndBadArguments)
+{
+    EXPECT_EQ(cli({QStringLiteral("bestaatniet")}).exitCode, 1);
+    EXPECT_EQ(cli({QStringLiteral("info")}).exitCode, 1);
+    const CliRun r = cli({QStringLiteral("generate"), QStringLiteral("x.LX3"), QStringLiteral("--records"),
+                       QStringLiteral("veel")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(r.err.isEmpty());
+}
+
+} // namespace
