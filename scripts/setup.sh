@@ -8,7 +8,7 @@ build="${LUMIDEX_BUILD_DIR:-$root/build}"
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev qt6-translations-l10n
     libgtest-dev googletest
     xvfb xauth imagemagick sqlite3
 )
