@@ -5,4 +5,4 @@ root="$(cd "$(dirname "$0")" && pwd)"
 source "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+ctest --output-on-failure --no-tests=error --parallel "$(nproc)" "$@"

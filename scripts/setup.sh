@@ -28,7 +28,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-fi
+# Configuring again is cheap and keeps an old build folder on the options this script wants.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DLUMIDEX_BUILD_TESTS=ON -DLUMIDEX_BUILD_GUI=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)"

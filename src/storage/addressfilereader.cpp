@@ -313,6 +313,17 @@ LoadResult Reader::run()
                     QStringLiteral("Dit bestand is versleuteld en kan met deze versie van het "
                                    "programma nog niet worden geopend."));
 
+    // The protection byte keeps the mode in bits 4..5 (and the second password in bit 6) so
+    // that a save after lifting the protection can restore it.
+    {
+        const int mode = h.protectionMode();
+        quint8 pb = h.protectionByte() & 0x0F;
+        pb |= quint8(mode << 4);
+        if (mode == 3 && (h.flags() & 0x04000000u))
+            pb |= 0x40;
+        h.setU8(AddressFileHeader::ProtectionOff, pb);
+    }
+
     QString error;
     QString text;
     // File information (never encrypted).
@@ -515,8 +526,7 @@ LoadResult Reader::run()
     // left it out); then what follows must not be taken for it.
     const bool rowHeights = h.storageFlags() & AddressFileHeader::kRowHeightsPresent;
     const qint64 rowHeightBytes = 4 + 2 * qint64(f.records.recordCount());
-    if (m_anyGlobal && at < restSize && restSize - at >= storedSize + 4 &&
-        !(rowHeights && restSize - at == rowHeightBytes)) {
+    if (m_anyGlobal && at < restSize && !(rowHeights && restSize - at == rowHeightBytes)) {
         TGegevens& g = f.globals.Data();
         const int lines = nextRecord(g);
         if (lines < 0)
