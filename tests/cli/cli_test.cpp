@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include "clirun.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -11,26 +11,11 @@
 
 namespace {
 
-struct CliRun
-{
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(LUMIDEX_CLI), args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
 const QString kSample = QStringLiteral(LUMIDEX_SOURCE_DIR "/data/Voorbeeld.LX3");
 
 TEST(Cli, InfoOfTheSample)
 {
-    const CliRun r = cli({QStringLiteral("info"), kSample});
+    const CliRun r = runCli({QStringLiteral("info"), kSample});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     QMap<QString, QString> info;
     for (const QByteArray& line : r.out.split('\n'))
@@ -49,7 +34,7 @@ TEST(Cli, SampleIsRebuiltByteForByte)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("Voorbeeld.LX3"));
-    ASSERT_EQ(cli({QStringLiteral("generate"), out, QStringLiteral("--sample")}).exitCode, 0);
+    ASSERT_EQ(runCli({QStringLiteral("generate"), out, QStringLiteral("--sample")}).exitCode, 0);
     QFile a(out), b(kSample);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_TRUE(a.readAll() == b.readAll())
@@ -60,11 +45,11 @@ TEST(Cli, DumpShowsEachTypeInItsForm)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("gen.LX3"));
-    ASSERT_EQ(cli({QStringLiteral("generate"), file, QStringLiteral("--records"),
+    ASSERT_EQ(runCli({QStringLiteral("generate"), file, QStringLiteral("--records"),
                    QStringLiteral("40"), QStringLiteral("--seed"), QStringLiteral("3")})
                   .exitCode,
               0);
-    const CliRun r = cli({QStringLiteral("dump"), file});
+    const CliRun r = runCli({QStringLiteral("dump"), file});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     QJsonParseError error;
     const QJsonObject doc = QJsonDocument::fromJson(r.out, &error).object();
@@ -98,9 +83,9 @@ TEST(Cli, DumpShowsEachTypeInItsForm)
 
 TEST(Cli, UnknownCommandAndBadArguments)
 {
-    EXPECT_EQ(cli({QStringLiteral("bestaatniet")}).exitCode, 1);
-    EXPECT_EQ(cli({QStringLiteral("info")}).exitCode, 1);
-    const CliRun r = cli({QStringLiteral("generate"), QStringLiteral("x.LX3"), QStringLiteral("--records"),
+    EXPECT_EQ(runCli({QStringLiteral("bestaatniet")}).exitCode, 1);
+    EXPECT_EQ(runCli({QStringLiteral("info")}).exitCode, 1);
+    const CliRun r = runCli({QStringLiteral("generate"), QStringLiteral("x.LX3"), QStringLiteral("--records"),
                        QStringLiteral("veel")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_FALSE(r.err.isEmpty());

@@ -7,7 +7,7 @@
 #include "lx3builder.h"
 
 #include <QFile>
-#include <QProcess>
+#include "clirun.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -53,28 +53,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-struct CliRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-/// Runs the command-line tool with its address space capped, so that an allocation driven by
-/// a hostile count fails the run instead of going unnoticed.
-CliRun runCliCapped(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("/bin/sh"),
-            QStringList{QStringLiteral("-c"),
-                        QStringLiteral("ulimit -v 262144; exec \"$0\" \"$@\""),
-                        QStringLiteral(LUMIDEX_CLI)} +
-                args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
 }
 
 void expectOneLineError(const CliRun& run)
@@ -160,7 +138,7 @@ TEST_P(Hostile, IsRefusedWithoutAHugeAllocation)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vijandig.LX3"));
     writeFile(path, bytes);
-    expectOneLineError(runCliCapped({QStringLiteral("info"), path}));
+    expectOneLineError(runCli({QStringLiteral("info"), path}, true));
 }
 
 using L = Lx3Builder::Layout;
@@ -325,15 +303,15 @@ TEST(Damage, CliReportsUnreadableFilesOnOneLineAndExitsWithOne)
         if (in.bytes)
             writeFile(path, *in.bytes);
         for (const char* command : {"info", "dump"})
-            expectOneLineError(runCliCapped({QString::fromLatin1(command), path}));
+            expectOneLineError(runCli({QString::fromLatin1(command), path}, true));
         const QString out = dir.filePath(QStringLiteral("uit.LX3"));
-        expectOneLineError(runCliCapped({QStringLiteral("resave"), path, out}));
+        expectOneLineError(runCli({QStringLiteral("resave"), path, out}, true));
         EXPECT_FALSE(QFile::exists(out));
     }
     // The cap itself leaves room for an ordinary file.
     const QString good = dir.filePath(QStringLiteral("goed.LX3"));
     writeFile(good, valid);
-    EXPECT_EQ(runCliCapped({QStringLiteral("info"), good}).exitCode, 0);
+    EXPECT_EQ(runCli({QStringLiteral("info"), good}, true).exitCode, 0);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "lx3builder.h"
 
 #include <QFile>
-#include <QProcess>
+#include "clirun.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -48,22 +48,6 @@ LoadResult read(const QByteArray& bytes)
     ReadOptions options;
     options.clock = &kClock;
     return readAddressFile(bytes, options);
-}
-
-struct CliRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(LUMIDEX_CLI), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
 }
 
 // ---- every stored type at its place

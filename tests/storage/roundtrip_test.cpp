@@ -7,7 +7,7 @@
 #include "lx3builder.h"
 
 #include <QFile>
-#include <QProcess>
+#include "clirun.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,22 +16,6 @@
 namespace {
 
 using Field = Lx3Builder::Field;
-
-struct CliRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(LUMIDEX_CLI), args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
 
 QByteArray readBytes(const QString& path)
 {

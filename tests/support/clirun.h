@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+
+/// One run of the command-line tool.
+struct CliRun
+{
+    int exitCode = -1; // -1 when the tool crashed or hung
+    QByteArray out;
+    QByteArray err;
+};
+
+/// Runs lumidex-cli. With `capMemory` its address space is limited to 256 MB, so that an
+/// allocation driven by a hostile count fails the run instead of going unnoticed.
+inline CliRun runCli(const QStringList& args, bool capMemory = false)
+{
+    QProcess p;
+    if (capMemory)
+        p.start(QStringLiteral("/bin/sh"),
+                QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -v 262144; exec \"$0\" \"$@\""),
+                            QStringLiteral(LUMIDEX_CLI)} +
+                    args);
+    else
+        p.start(QStringLiteral(LUMIDEX_CLI), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
