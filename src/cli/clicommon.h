@@ -41,3 +41,5 @@ int runInfo(const QStringList& args);
 int runDump(const QStringList& args);
 int runResave(const QStringList& args);
 int runGenerate(const QStringList& args);
+int runMessage(const QStringList& args);
+int runValidate(const QStringList& args);

@@ -14,9 +14,11 @@ struct Command
 
 constexpr Command kCommands[] = {
     {"info", runInfo, "info BESTAND"},
-    {"dump", runDump, "dump BESTAND"},
+    {"dump", runDump, "dump BESTAND [--display]"},
     {"resave", runResave, "resave IN UIT"},
     {"generate", runGenerate, "generate UIT --records N [--seed S] [--sample]"},
+    {"validate", runValidate, "validate BESTAND VELD TEKST"},
+    {"message", runMessage, "message CODE [EXTRA]"},
 };
 
 int usage()

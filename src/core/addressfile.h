@@ -15,6 +15,7 @@
 #include <vector>
 
 class Clock;
+class HolidayCalendar;
 
 /// One index tab entry: field number, option, ID number.
 using IndexItem = FixedBlock<12>;
@@ -70,6 +71,8 @@ public:
     TFilterAttr filter;
     TRecordNummer recordNummer;
     NumberFormat numberFormat;
+    /// Names of public holidays for age texts; none when not set.
+    const HolidayCalendar* holidays = nullptr;
     /// Change tracking of records: off while loading and while a new record is initialised.
     bool changeTracking = true;
     /// Format version the file had when it was read (0 for a file made in memory).

@@ -4,6 +4,7 @@
 #include "ansi.h"
 #include "bytes.h"
 #include "extended.h"
+#include "fieldformat.h"
 #include "fieldtypes.h"
 #include "money.h"
 #include "mystring.h"
@@ -668,6 +669,16 @@ bool TGegevens::SetVeldValue(int field, const FieldValue& value)
     }
     markChanged();
     return true;
+}
+
+QString TGegevens::PrintStr(int field, bool checkBox) const
+{
+    return fieldformat::PrintStr(*this, field, checkBox);
+}
+
+QString TGegevens::StraightStr(int field, int mode) const
+{
+    return fieldformat::StraightStr(*this, field, mode);
 }
 
 int TGegevens::StrLength(int field) const

@@ -98,6 +98,11 @@ public:
     /// Stores an already typed value (integers, reals, money) without going through text.
     bool SetVeldValue(int field, const FieldValue& value);
 
+    /// The display text of a value (with check-mark texts for check boxes when asked).
+    QString PrintStr(int field, bool checkBox = false) const;
+    /// The value as plain text for export and comparison; `mode` as the exporter uses it.
+    QString StraightStr(int field, int mode) const;
+
     int StrLength(int field) const;
     int HasCrLf(int field) const;
     /// 1 yes, 0 no, -1 not set or not a logic field.

@@ -1,5 +1,6 @@
 #include "numberformat.h"
 
+#include <QLocale>
 #include <QString>
 
 bool NumberFormat::parseReal(QStringView text, double* out) const
@@ -68,4 +69,26 @@ bool NumberFormat::parseInteger(QStringView text, qint64 min, qint64 max, qint64
         return false;
     *out = v;
     return true;
+}
+
+NumberFormat NumberFormat::fromLocale(const QLocale& locale)
+{
+    NumberFormat nf;
+    if (locale.language() == QLocale::C)
+        return nf; // no conventions of its own: keep the Dutch ones
+    const QString dec = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    if (dec.size() == 1)
+        nf.decimalSeparator = dec[0];
+    if (group.size() == 1 && group[0] != nf.decimalSeparator)
+        nf.thousandsSeparator = group[0];
+    else if (nf.decimalSeparator == u'.')
+        nf.thousandsSeparator = u',';
+    // The date separator is the first character of the short date format that is no letter.
+    for (QChar c : locale.dateFormat(QLocale::ShortFormat))
+        if (!c.isLetter()) {
+            nf.dateSeparator = c;
+            break;
+        }
+    return nf;
 }
