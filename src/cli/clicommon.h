@@ -5,6 +5,7 @@
 #include <memory>
 
 class AddressFile;
+class FieldValue;
 
 /// Reads an address file; on failure prints the one-line Dutch reason on stderr.
 std::unique_ptr<AddressFile> openOrReport(const QString& path);
@@ -12,6 +13,10 @@ std::unique_ptr<AddressFile> openOrReport(const QString& path);
 int reportError(const QString& message);
 /// Writes UTF-8 text to stdout.
 void printOut(const QString& text);
+
+/// A value in the JSON form of `dump`: texts and money as strings, numbers as numbers.
+QByteArray jsonValue(const FieldValue& value);
+QByteArray jsonString(const QString& text);
 
 /// Buffered stdout for large outputs.
 class StdoutBuffer final

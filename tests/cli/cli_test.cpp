@@ -81,6 +81,31 @@ TEST(Cli, DumpShowsEachTypeInItsForm)
     }
 }
 
+TEST(Cli, ValidatePrintsTheStoredValueOrTheMessage)
+{
+    struct Case
+    {
+        const char* field;
+        const char16_t* text;
+        int exitCode;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"5", u"1234ab", 0, "ok: \"1234 AB\"\n"},
+        {"3", u"1-3-1950", 0, "ok: \"19500301\"\n"},
+        {"3", u"30-02-1950", 1, "error 50: Ongeldige datum! Datum opmaak is dag-maand-jaar\n"},
+        {"2", u"Jansen, Piet", 0, "ok: \"Jansen, Piet\"\n"},
+        {"1", u"x", 1, "error 1009: "},
+        {"12", u"x", 1, "error 1010: "},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = runCli({QStringLiteral("validate"), kSample, QLatin1String(c.field),
+                                 QString::fromUtf16(c.text)});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.field;
+        EXPECT_TRUE(r.out.startsWith(c.out)) << r.out.constData();
+    }
+}
+
 TEST(Cli, UnknownCommandAndBadArguments)
 {
     EXPECT_EQ(runCli({QStringLiteral("bestaatniet")}).exitCode, 1);
