@@ -10,6 +10,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev qt6-translations-l10n
     libgtest-dev googletest
+    libssl-dev
     xvfb xauth imagemagick sqlite3
 )
 

@@ -3,12 +3,17 @@
 #include "addressfile.h"
 #include "addressfilereader.h"
 #include "fieldvalue.h"
+#include "filecipher.h"
 #include "money.h"
 
 #include <charconv>
 #include <cmath>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 int reportError(const QString& message)
 {
@@ -20,14 +25,61 @@ int reportError(const QString& message)
 
 void printOut(const QString& text) { std::fputs(text.toUtf8().constData(), stdout); }
 
+OpenedFile::OpenedFile() = default;
+OpenedFile::OpenedFile(OpenedFile&&) noexcept = default;
+OpenedFile::~OpenedFile() = default;
+
+std::optional<QString> readPassword(const char* variable, const QString& prompt)
+{
+    if (const char* env = std::getenv(variable))
+        return QString::fromLocal8Bit(env);
+    const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    termios old{};
+    const bool isTerminal = ::tcgetattr(fd, &old) == 0;
+    if (isTerminal) {
+        termios silent = old;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(fd, TCSAFLUSH, &silent);
+    }
+    const QByteArray p = prompt.toLocal8Bit();
+    (void)!::write(fd, p.constData(), size_t(p.size()));
+    QByteArray line;
+    char c;
+    while (::read(fd, &c, 1) == 1 && c != '\n')
+        line.append(c);
+    if (isTerminal)
+        ::tcsetattr(fd, TCSAFLUSH, &old);
+    (void)!::write(fd, "\n", 1);
+    ::close(fd);
+    const QString password = QString::fromLocal8Bit(line);
+    line.fill('\0');
+    return password;
+}
+
+OpenedFile openDocument(const QString& path)
+{
+    ReadOptions options;
+    options.password = [] {
+        return readPassword("LUMIDEX_PASSWORD", QStringLiteral("Wachtwoord: "));
+    };
+    LoadResult r = LoadAddressFile(path, options);
+    OpenedFile opened;
+    if (!r.ok()) {
+        reportError(r.error == LoadError::NeedsPassword
+                        ? r.message + QStringLiteral(": geef het wachtwoord in LUMIDEX_PASSWORD")
+                        : r.message);
+        return opened;
+    }
+    opened.file = std::move(r.file);
+    opened.cipher = std::move(r.cipher);
+    return opened;
+}
+
 std::unique_ptr<AddressFile> openOrReport(const QString& path)
 {
-    LoadResult r = LoadAddressFile(path);
-    if (!r.ok()) {
-        reportError(r.message);
-        return nullptr;
-    }
-    return std::move(r.file);
+    return std::move(openDocument(path).file);
 }
 
 QByteArray jsonString(const QString& text)

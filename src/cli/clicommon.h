@@ -3,12 +3,31 @@
 #include <QStringList>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 class AddressFile;
+class FileCipher;
 class FieldValue;
 
-/// Reads an address file; on failure prints the one-line Dutch reason on stderr.
+/// An opened file with, when it is encrypted, the cipher to save it again.
+struct OpenedFile
+{
+    std::unique_ptr<AddressFile> file;
+    std::unique_ptr<FileCipher> cipher;
+    OpenedFile();
+    OpenedFile(OpenedFile&&) noexcept;
+    ~OpenedFile();
+    explicit operator bool() const { return file != nullptr; }
+};
+
+/// Reads an address file, asking for the password of a protected one (see readPassword); on
+/// failure prints the one-line Dutch reason on stderr.
+OpenedFile openDocument(const QString& path);
 std::unique_ptr<AddressFile> openOrReport(const QString& path);
+
+/// A password from the environment variable `variable`, or else typed at the terminal
+/// without echo. Never from the command line. Nothing when neither is available.
+std::optional<QString> readPassword(const char* variable, const QString& prompt);
 /// Prints a one-line message on stderr and returns 1.
 int reportError(const QString& message);
 /// Writes UTF-8 text to stdout.
@@ -48,3 +67,5 @@ int runResave(const QStringList& args);
 int runGenerate(const QStringList& args);
 int runMessage(const QStringList& args);
 int runValidate(const QStringList& args);
+int runNew(const QStringList& args);
+int runProtect(const QStringList& args);

@@ -19,6 +19,8 @@ constexpr Command kCommands[] = {
     {"generate", runGenerate, "generate UIT --records N [--seed S] [--sample]"},
     {"validate", runValidate, "validate BESTAND VELD TEKST"},
     {"message", runMessage, "message CODE [EXTRA]"},
+    {"new", runNew, "new UIT --basic | --empty | --like BESTAND [--keep-lists]"},
+    {"protect", runProtect, "protect BESTAND --mode 0|1|2|3 [--encrypt] [--field-password]"},
 };
 
 int usage()

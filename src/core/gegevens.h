@@ -144,6 +144,8 @@ public:
     /// Gives the record a block of its own (before it moves to another file).
     void detach() { mutableData(); }
     qsizetype textSize() const { return m_size - m_fixed; }
+    /// The text lines in their stored form (UTF-8, joined by CR LF).
+    QByteArrayView storedText() const { return textView(); }
     /// The number of lines when `text` is already in the stored form (valid UTF-8, lines
     /// joined by CR LF only, no trailing empty line), else -1.
     static int cleanLineCount(QByteArrayView text);

@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "dosdatetime.h"
 #include "fieldtypes.h"
+#include "filecipher.h"
 #include "loadbuffer.h"
 
 #include <QBuffer>
@@ -15,6 +16,13 @@
 namespace {
 
 constexpr qint64 kMaxRecordText = 16777214;
+
+struct MaskedField
+{
+    int offset;
+    int size;
+    qint32 key;
+};
 constexpr int kMaxRecords = 4999999;
 constexpr qint32 kWindowColour = qint32(0xFF000005); // the system window colour
 
@@ -163,6 +171,7 @@ private:
 
     InputStream m_in;
     const ReadOptions& m_opt;
+    std::unique_ptr<FileCipher> m_cipher;
     std::unique_ptr<AddressFile> m_file;
     bool m_anyGlobal = false;
 };
@@ -308,11 +317,6 @@ LoadResult Reader::run()
     const int storedSize = h.recordSize();
     if (storedSize < 4)
         return damaged(QStringLiteral("ongeldige recordgrootte (%1)").arg(storedSize));
-    if (h.isEncrypted())
-        return fail(LoadError::Encrypted,
-                    QStringLiteral("Dit bestand is versleuteld en kan met deze versie van het "
-                                   "programma nog niet worden geopend."));
-
     // The protection byte keeps the mode in bits 4..5 (and the second password in bit 6) so
     // that a save after lifting the protection can restore it.
     {
@@ -334,6 +338,32 @@ LoadResult Reader::run()
     } else {
         f.fileInfo.Clear();
         f.settings.setU8(21, 0);
+    }
+
+    // A protected file: check the password against the stored verifier before anything else.
+    const bool encrypted = h.isEncrypted();
+    if (h.protectionMode() == 3 || encrypted) {
+        const QString stored = f.fileInfo.GetData(0);
+        if (version < 16 || (!stored.isEmpty() && !PasswordVerifier::looksLikeVerifier(stored)))
+            return fail(LoadError::ForeignProtection,
+                        QStringLiteral("Dit bestand is beveiligd door een oudere versie van het "
+                                       "programma en kan niet worden geopend: de sleutel van die "
+                                       "versie is niet bekend."));
+        if (!stored.isEmpty()) {
+            const auto verifier = PasswordVerifier::fromText(stored);
+            if (!verifier)
+                return damaged(QStringLiteral("wachtwoordcontrole onleesbaar"));
+            const std::optional<QString> password =
+                m_opt.password ? m_opt.password() : std::optional<QString>();
+            if (!password)
+                return fail(LoadError::NeedsPassword, QStringLiteral("Bestand is beveiligd"));
+            m_cipher = FileCipher::unlock(*password, *verifier);
+            if (!m_cipher)
+                return fail(LoadError::WrongPassword,
+                            QStringLiteral("Toegang geweigerd, wachtwoord is niet correct"));
+        } else if (encrypted) {
+            return damaged(QStringLiteral("versleuteld zonder wachtwoordcontrole"));
+        }
     }
 
     // Settings blocks, each under its condition.
@@ -418,8 +448,17 @@ LoadResult Reader::run()
 
     // Option store. Its length is checked against what is left, never cut: a store that does
     // not fit is damage, and one that fits is read whole so that nothing is lost on save.
-    if (!readTextBlock(m_in.remaining(), &text, &error))
+    if (encrypted) {
+        qint32 n = 0;
+        const uchar* p = m_in.readI32(&n) && n > 0 ? m_in.take(n) : nullptr;
+        QByteArray plain;
+        if (!p || !m_cipher->open(QByteArrayView(reinterpret_cast<const char*>(p), n),
+                                  FileCipher::optionsAssociatedData(), &plain))
+            return damaged(QStringLiteral("optiegegevens beschadigd"));
+        text = QString::fromUtf8(plain);
+    } else if (!readTextBlock(m_in.remaining(), &text, &error)) {
         return damaged(QStringLiteral("optiegegevens: ") + error);
+    }
     f.options.LoadData(text);
     f.options.DelData(QStringLiteral("TOT"), -1);
 
@@ -460,6 +499,15 @@ LoadResult Reader::run()
         if (d.storedOffset() != d.memOffset())
             moved = true;
     }
+    // Fields whose values are masked in the fixed part of encrypted files, at their stored
+    // offsets.
+    std::vector<MaskedField> masked;
+    if (encrypted)
+        for (int i = 1; i <= n; ++i) {
+            const FieldDef& d = f.fields.at(i);
+            if (FileCipher::masksType(d.type()))
+                masked.push_back({d.storedOffset(), d.fixedSize(), d.key()});
+        }
     const qint32 stored = h.recordCount();
     if (stored < 0 || stored > kMaxRecords)
         return damaged(QStringLiteral("ongeldig aantal records (%1)").arg(stored));
@@ -484,6 +532,22 @@ LoadResult Reader::run()
         if (len > kMaxRecordText || textLen > restSize - at - storedSize - 4)
             return -2;
         const QByteArrayView text(p + storedSize + 4, textLen);
+        if (encrypted) {
+            // Sealed text with the stored fixed part as authenticated data; the masked values
+            // in the fixed part use the block's nonce.
+            QByteArray plain;
+            if (textLen < FileCipher::kOverhead ||
+                !m_cipher->open(text, QByteArrayView(p, storedSize), &plain))
+                return -2;
+            const QByteArrayView nonce = text.first(FileCipher::kNonceSize);
+            for (const MaskedField& m : masked)
+                if (m.offset + m.size <= storedSize)
+                    m_cipher->mask(reinterpret_cast<uchar*>(p) + m.offset, m.size, nonce, m.key);
+            rec.UpdateLeesGegevens(reinterpret_cast<const uchar*>(p), storedSize, newSize,
+                                   moved ? &plan : nullptr, plain);
+            at += storedSize + 4 + textLen;
+            return rec.StrData().LineCount();
+        }
         int lines = TGegevens::cleanLineCount(text);
         if (!moved && lines >= 0) {
             // Shift the fixed part over the length so that it runs into the text.
@@ -558,6 +622,7 @@ LoadResult Reader::run()
     f.options.Purge(f.fields);
     f.changeTracking = true;
     result.file = std::move(m_file);
+    result.cipher = std::move(m_cipher);
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <optional>
 
 class Clock;
 class QIODevice;
@@ -18,6 +19,8 @@ struct ReadOptions
     /// and otherwise reports damage.
     std::function<RecoveryAnswer(int code)> ask;
     const Clock* clock = nullptr;
+    /// Asked for the password of a protected file; nothing means the user cancelled.
+    std::function<std::optional<QString>()> password;
 };
 
 /// Reads a complete address file (".LX3", ".LX4" or ".BAK") into a new model.

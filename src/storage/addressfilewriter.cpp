@@ -3,6 +3,7 @@
 #include "addressfile.h"
 #include "clock.h"
 #include "dosdatetime.h"
+#include "filecipher.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -87,10 +88,6 @@ QString writeError(const QIODevice& device)
 SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions& opt)
 {
     SaveResult result;
-    if (f.header.isEncrypted()) {
-        result.message = QStringLiteral("Versleutelde bestanden kunnen nog niet worden bewaard.");
-        return result;
-    }
     const QDateTime now = f.clock().now();
     const qint32 nowDos = dosdatetime::fromDateTime(now);
     f.options.DelData(QStringLiteral("Msg"), 0);
@@ -114,6 +111,11 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
     }
     protection = mode == 0 ? 0 : (protection & AddressFileHeader::kEncrypted);
     h.setU8(AddressFileHeader::ProtectionOff, protection);
+    const bool encrypt = protection & AddressFileHeader::kEncrypted;
+    if (encrypt && !opt.cipher) {
+        result.message = QStringLiteral("Versleuteld bewaren kan niet zonder het wachtwoord.");
+        return result;
+    }
     if (anyExtraLabelText(f.options))
         flags |= AddressFileHeader::kLabelExtraPresent;
     if (f.emailSettings.u32(20) & 0x01)
@@ -228,7 +230,14 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
         prefix.append(reinterpret_cast<const char*>(f.chosenPrint.data()),
                       AddressFile::kChosenFieldsSize);
     }
-    prefix.append(f.options.SaveData());
+    if (encrypt) {
+        const QByteArray plain = f.options.SaveData().mid(4);
+        const QByteArray sealed = opt.cipher->seal(plain, FileCipher::optionsAssociatedData());
+        appendI32(prefix, qint32(sealed.size()));
+        prefix.append(sealed);
+    } else {
+        prefix.append(f.options.SaveData());
+    }
     h.setRecordsOffset(qint32(prefix.size()));
     std::memcpy(prefix.data(), h.data(), AddressFileHeader::size);
 
@@ -244,15 +253,44 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
         buf.truncate(0); // keeps the allocation
         return ok;
     };
+    // In an encrypted file each record's text is sealed with a fresh nonce; the date, time and
+    // postcode values in its fixed part are masked with a keystream of that nonce, and the
+    // masked fixed part is authenticated with the text.
+    std::vector<std::pair<int, std::pair<int, qint32>>> masked; // offset, size, field key
+    if (encrypt)
+        for (int i = 1; i <= n; ++i) {
+            const FieldDef& d = f.fields.at(i);
+            if (FileCipher::masksType(d.type()) && d.memOffset() >= 4)
+                masked.push_back({d.memOffset(), {d.fixedSize(), d.key()}});
+        }
+    auto appendRecord = [&](const TGegevens& rec, qint32 id, bool newId) {
+        const qsizetype at = buf.size();
+        if (!encrypt) {
+            rec.SaveData(buf);
+        } else {
+            buf.append(reinterpret_cast<const char*>(rec.V()), rec.fixedSize());
+            uchar* fixed = reinterpret_cast<uchar*>(buf.data()) + at;
+            const QByteArray nonce = FileCipher::randomNonce();
+            if (newId)
+                le::setI32(fixed, id);
+            for (const auto& [offset, sk] : masked)
+                if (offset + sk.first <= rec.fixedSize())
+                    opt.cipher->mask(fixed + offset, sk.first, nonce, sk.second);
+            const QByteArray sealed = opt.cipher->seal(
+                rec.storedText(), QByteArrayView(reinterpret_cast<const char*>(fixed), rec.fixedSize()),
+                nonce);
+            appendI32(buf, qint32(sealed.size()));
+            buf.append(sealed);
+        }
+        if (newId)
+            le::setI32(reinterpret_cast<uchar*>(buf.data()) + at, id);
+    };
     int seq = 0;
     for (int i = 1; i < f.records.count(); ++i) {
         const TGegevens& rec = f.records.RecordAt(i);
         if (opt.selectionOnly && !rec.GetSelected())
             continue;
-        const qsizetype at = buf.size();
-        rec.SaveData(buf);
-        if (opt.selectionOnly)
-            le::setI32(reinterpret_cast<uchar*>(buf.data()) + at, seq);
+        appendRecord(rec, seq, opt.selectionOnly);
         ++seq;
         if (!flush(false)) {
             result.message = writeError(device);
@@ -262,7 +300,7 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
     if (anyGlobal) {
         // Always present when a field is global, so that no reader takes the next section
         // for it.
-        f.globals.Data().SaveData(buf);
+        appendRecord(f.globals.Data(), 0, false);
     }
     if (writeRowHeights) {
         appendI32(buf, f.rowLineHeight);
@@ -347,9 +385,22 @@ SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOpt
             return result;
         }
     }
+    // An encrypted save keeps no readable copy of the data: a previous version that was not
+    // encrypted is not kept as the backup.
+    bool keepBackup = true;
+    if (file.header.isEncrypted() && target.exists()) {
+        QFile old(path);
+        const QByteArray head = old.open(QIODevice::ReadOnly) ? old.read(AddressFileHeader::size)
+                                                              : QByteArray();
+        keepBackup = head.size() == AddressFileHeader::size &&
+                     (uchar(head[AddressFileHeader::ProtectionOff]) & AddressFileHeader::kEncrypted);
+        if (!keepBackup)
+            QFile::remove(backup);
+    }
     // Keep the previous version as the backup without ever leaving the name empty: the backup
     // is a second link to the old file, then the new file is renamed over the name.
-    if (target.exists() && target.absoluteFilePath() != QFileInfo(backup).absoluteFilePath()) {
+    if (keepBackup && target.exists() &&
+        target.absoluteFilePath() != QFileInfo(backup).absoluteFilePath()) {
         QFile::remove(backup);
         if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0)
             QFile::copy(path, backup);

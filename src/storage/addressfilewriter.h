@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 class AddressFile;
+class FileCipher;
 class QIODevice;
 
 struct SaveOptions
@@ -15,6 +16,8 @@ struct SaveOptions
     bool newIdentity = false;
     /// Renumber the record IDs 0..n-1 in list order ("Reset Record ID").
     bool renumber = false;
+    /// The unlocked cipher of an encrypted file; required when the file is saved encrypted.
+    const FileCipher* cipher = nullptr;
 };
 
 /// Writes the model to `path` through a temporary ".LX0" file that is flushed to disk and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filecipher.h"
+
 #include <QString>
 #include <memory>
 
@@ -11,7 +13,9 @@ enum class LoadError {
     NotAddressFile, // wrong extension, not this format, implausible header
     Damaged,        // truncated, counts or lengths that do not fit
     Unsupported,    // a format version this program does not read
-    Encrypted,      // contents encrypted; needs the cipher and the password
+    NeedsPassword,  // protected: no password was given (or asking was cancelled)
+    WrongPassword,  // the password does not match
+    ForeignProtection, // protected by an older program version whose key is unknown
     IoError,        // the file could not be opened or read
 };
 
@@ -23,6 +27,8 @@ struct [[nodiscard]] LoadResult
     QString message;
     /// The stored record layout differed from the current one; values were moved.
     bool layoutChanged = false;
+    /// For an encrypted file: the unlocked cipher, needed to save it again.
+    std::unique_ptr<FileCipher> cipher;
 
     bool ok() const { return error == LoadError::None && file != nullptr; }
 };

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -104,6 +105,73 @@ TEST(Cli, ValidatePrintsTheStoredValueOrTheMessage)
         EXPECT_EQ(r.exitCode, c.exitCode) << c.field;
         EXPECT_TRUE(r.out.startsWith(c.out)) << r.out.constData();
     }
+}
+
+TEST(Cli, NewFiles)
+{
+    QTemporaryDir dir;
+    const QString basic = dir.filePath(QStringLiteral("basis.LX3"));
+    ASSERT_EQ(runCli({QStringLiteral("new"), basic, QStringLiteral("--basic")}).exitCode, 0);
+    const QJsonObject doc =
+        QJsonDocument::fromJson(runCli({QStringLiteral("dump"), basic}).out).object();
+    EXPECT_EQ(doc.value(QStringLiteral("fields")).toArray().size(), 9);
+    const QJsonArray records = doc.value(QStringLiteral("records")).toArray();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].toObject().value(QStringLiteral("id")).toInt(), 0);
+    EXPECT_EQ(doc.value(QStringLiteral("nextId")).toInt(), 1);
+
+    const CliRun empty = runCli({QStringLiteral("new"), dir.filePath(QStringLiteral("leeg.LX3")),
+                                 QStringLiteral("--empty")});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("leeg.LX3"))));
+
+    const QString like = dir.filePath(QStringLiteral("zelfde.LX3"));
+    ASSERT_EQ(runCli({QStringLiteral("new"), like, QStringLiteral("--like"), kSample}).exitCode, 0);
+    const QJsonObject copy =
+        QJsonDocument::fromJson(runCli({QStringLiteral("dump"), like}).out).object();
+    EXPECT_EQ(copy.value(QStringLiteral("fields")), QJsonDocument::fromJson(
+        runCli({QStringLiteral("dump"), kSample}).out).object().value(QStringLiteral("fields")));
+    EXPECT_EQ(copy.value(QStringLiteral("records")).toArray().size(), 1);
+}
+
+TEST(Cli, ProtectTakesThePasswordFromTheEnvironmentOnly)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("geheim.LX3"));
+    QFile::copy(kSample, file);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMIDEX_PASSWORD"), QStringLiteral("sesam open"));
+    ASSERT_EQ(runCli({QStringLiteral("protect"), file, QStringLiteral("--mode"), QStringLiteral("3"),
+                      QStringLiteral("--encrypt")},
+                     false, env)
+                  .exitCode,
+              0);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_FALSE(bytes.contains("Amsterdam"));
+    EXPECT_FALSE(bytes.contains("sesam"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("geheim.BAK")))); // no plain copy
+
+    const CliRun without = runCli({QStringLiteral("info"), file});
+    EXPECT_EQ(without.exitCode, 1);
+    QProcessEnvironment wrong = env;
+    wrong.insert(QStringLiteral("LUMIDEX_PASSWORD"), QStringLiteral("sesam dicht"));
+    const CliRun refused = runCli({QStringLiteral("info"), file}, false, wrong);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, QByteArray("Toegang geweigerd, wachtwoord is niet correct\n"));
+    const CliRun info = runCli({QStringLiteral("info"), file}, false, env);
+    ASSERT_EQ(info.exitCode, 0);
+    EXPECT_TRUE(info.out.contains("encrypted: yes"));
+    EXPECT_TRUE(info.out.contains("protection: 3"));
+    const CliRun dump = runCli({QStringLiteral("dump"), file}, false, env);
+    EXPECT_TRUE(dump.out.contains("Amsterdam"));
+
+    ASSERT_EQ(runCli({QStringLiteral("protect"), file, QStringLiteral("--mode"), QStringLiteral("0")},
+                     false, env)
+                  .exitCode,
+              0);
+    EXPECT_TRUE(runCli({QStringLiteral("info"), file}).out.contains("encrypted: no"));
 }
 
 TEST(Cli, UnknownCommandAndBadArguments)

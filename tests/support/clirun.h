@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QStringList>
+#include <unistd.h>
 
 /// One run of the command-line tool.
 struct CliRun
@@ -13,10 +14,15 @@ struct CliRun
 };
 
 /// Runs lumidex-cli. With `capMemory` its address space is limited to 256 MB, so that an
-/// allocation driven by a hostile count fails the run instead of going unnoticed.
-inline CliRun runCli(const QStringList& args, bool capMemory = false)
+/// allocation driven by a hostile count fails the run instead of going unnoticed. The tool
+/// reads no terminal: standard input is empty and it has no controlling terminal of ours.
+inline CliRun runCli(const QStringList& args, bool capMemory = false,
+                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setChildProcessModifier([] { ::setsid(); }); // no controlling terminal to ask on
     if (capMemory)
         p.start(QStringLiteral("/bin/sh"),
                 QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -v 262144; exec \"$0\" \"$@\""),

@@ -1,0 +1,50 @@
+#include "addressfile.h"
+#include "addressfilewriter.h"
+#include "basiclayout.h"
+#include "clicommon.h"
+#include "newfile.h"
+
+int runNew(const QStringList& args)
+{
+    const QString usage =
+        QStringLiteral("Gebruik: lumidex-cli new UIT --basic | --empty | --like BESTAND [--keep-lists]");
+    QString out;
+    QString like;
+    int kind = 0; // 1 empty, 2 basic, 3 like
+    bool keepLists = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"--basic" || a == u"--empty") {
+            if (kind)
+                return reportError(usage);
+            kind = a == u"--basic" ? 2 : 1;
+        } else if (a == u"--like" && i + 1 < args.size() && !kind) {
+            kind = 3;
+            like = args[++i];
+        } else if (a == u"--keep-lists") {
+            keepLists = true;
+        } else if (!a.startsWith(u"--") && out.isEmpty()) {
+            out = a;
+        } else {
+            return reportError(usage);
+        }
+    }
+    if (out.isEmpty() || !kind || (keepLists && kind != 3))
+        return reportError(usage);
+    if (kind == 1)
+        return reportError(QStringLiteral(
+            "Een leeg bestand zonder velden wordt niet gemaakt: definieer eerst velden."));
+    std::unique_ptr<AddressFile> file;
+    if (kind == 2) {
+        file = makeBasicAddressFile();
+    } else {
+        const auto source = openOrReport(like);
+        if (!source)
+            return 1;
+        file = makeFileLike(*source, keepLists);
+    }
+    SaveOptions options;
+    options.newIdentity = true;
+    const SaveResult r = SaveAddressFile(*file, out, options);
+    return r.ok ? 0 : reportError(r.message);
+}
