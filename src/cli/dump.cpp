@@ -78,9 +78,12 @@ void appendValue(QByteArray& out, const FieldValue& v)
 
 int runDump(const QStringList& args)
 {
-    if (args.size() != 1)
-        return reportError(QStringLiteral("Gebruik: lumidex-cli dump BESTAND"));
-    const auto file = openOrReport(args[0]);
+    // With --display every value is its display text, as the grid shows it.
+    QStringList rest = args;
+    const bool display = rest.removeAll(QStringLiteral("--display")) > 0;
+    if (rest.size() != 1)
+        return reportError(QStringLiteral("Gebruik: lumidex-cli dump BESTAND [--display]"));
+    const auto file = openOrReport(rest[0]);
     if (!file)
         return 1;
     const AddressFile& f = *file;
@@ -113,7 +116,10 @@ int runDump(const QStringList& args)
             if (i > 1)
                 b += ", ";
             b += '"' + QByteArray::number(i) + "\": ";
-            appendValue(b, rec.VeldStr(i));
+            if (display)
+                appendJsonString(b, rec.PrintStr(i));
+            else
+                appendValue(b, rec.VeldStr(i));
         }
         b += "}}";
         out.append(b);

@@ -15,7 +15,7 @@ struct NumberFormat
     QChar dateSeparator = u'-';
     /// Texts that replace "J" and "N" of check-box fields when the file asks for them.
     QString checkMarkYes = QStringLiteral("\u2714");
-    QString checkMarkNo = QStringLiteral("\u2718");
+    QString checkMarkNo = QStringLiteral("\u274C");
 
     /// The separators of a locale; the Dutch conventions where the locale gives none.
     static NumberFormat fromLocale(const QLocale& locale);

@@ -41,8 +41,9 @@ TEST(Money, ParsesExactlyWithoutDoubles)
         qint64 raw = 0;
         const bool ok = money::parse(QString::fromUtf16(c.text), u',', &raw);
         EXPECT_EQ(ok, c.ok) << c.name;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(raw, c.raw) << c.name;
+        }
     }
 }
 
