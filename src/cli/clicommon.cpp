@@ -2,6 +2,9 @@
 
 #include "addressfile.h"
 #include "addressfilereader.h"
+#include "numberformat.h"
+
+#include <QLocale>
 #include "fieldvalue.h"
 #include "filecipher.h"
 #include "money.h"
@@ -74,6 +77,8 @@ OpenedFile openDocument(const QString& path)
     }
     opened.file = std::move(r.file);
     opened.cipher = std::move(r.cipher);
+    // Numbers and dates in the user's conventions (Dutch where the locale has none).
+    opened.file->numberFormat = NumberFormat::fromLocale(QLocale::system());
     return opened;
 }
 

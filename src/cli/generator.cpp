@@ -91,6 +91,7 @@ std::unique_ptr<AddressFile> generateAddressFile(int records, quint64 seed, bool
         geld.setI32(FieldDef::WorkValueOff, -1);
         geld.setWidth(14);
         geld.setI32(FieldDef::Value32Off, 12);
+        geld.setU8(FieldDef::Flags2Off, 0x40); // thousands separators
         f.fields.append(geld);
         saldo = f.fields.count();
         f.setFieldName(saldo, QStringLiteral("&Saldo :"));

@@ -20,7 +20,11 @@ inline CliRun runCli(const QStringList& args, bool capMemory = false,
                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
-    p.setProcessEnvironment(env);
+    // Numbers and dates follow the locale; tests pin it (the C locale gives the Dutch form).
+    QProcessEnvironment pinned = env;
+    pinned.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    pinned.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    p.setProcessEnvironment(pinned);
     p.setStandardInputFile(QProcess::nullDevice());
     p.setChildProcessModifier([] { ::setsid(); }); // no controlling terminal to ask on
     if (capMemory)
