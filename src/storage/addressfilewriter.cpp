@@ -368,17 +368,20 @@ SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOpt
         result.message = QStringLiteral("Gegevens NIET bewaard!\rBestand of (systeem) map is beveiligd");
         return result;
     }
+    auto step = [&](SaveStep s) { return !options.beforeStep || options.beforeStep(s); };
+    const QString failed = QStringLiteral("Bestand niet bewaard! Geen toegang (ReadOnly, Disk vol, …?)");
     {
         QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        if (!step(SaveStep::OpenTemp) ||
+            !out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             result.message = writeError(out);
             return result;
         }
         result = writeAddressFile(file, out, options);
         if (result.ok && !out.flush())
             result = {false, writeError(out)};
-        if (result.ok && ::fsync(out.handle()) != 0)
-            result = {false, writeError(out)};
+        if (result.ok && (!step(SaveStep::SyncTemp) || ::fsync(out.handle()) != 0))
+            result = {false, failed};
         out.close();
         if (!result.ok) {
             QFile::remove(temp);
@@ -398,19 +401,25 @@ SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOpt
             QFile::remove(backup);
     }
     // Keep the previous version as the backup without ever leaving the name empty: the backup
-    // is a second link to the old file, then the new file is renamed over the name.
+    // is a second link to the old file, then the new file is renamed over the name (an atomic
+    // replace: at every moment the name holds a complete file).
     if (keepBackup && target.exists() &&
         target.absoluteFilePath() != QFileInfo(backup).absoluteFilePath()) {
+        if (!step(SaveStep::Backup)) {
+            QFile::remove(temp);
+            return {false, failed};
+        }
         QFile::remove(backup);
         if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0)
             QFile::copy(path, backup);
     }
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!step(SaveStep::Rename) ||
+        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temp);
-        result = {false, QStringLiteral("Bestand niet bewaard! Geen toegang (ReadOnly, Disk vol, …?)")};
-        return result;
+        return {false, failed};
     }
-    syncFile(dir);
+    if (step(SaveStep::SyncFolder))
+        syncFile(dir);
     for (int i = 1; i < file.records.count(); ++i) {
         TGegevens& rec = file.records.RecordAt(i);
         if (rec.attr & TGegevens::kChanged)

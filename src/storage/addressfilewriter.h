@@ -3,10 +3,14 @@
 #include "loadresult.h"
 
 #include <QByteArray>
+#include <functional>
 
 class AddressFile;
 class FileCipher;
 class QIODevice;
+
+/// The steps of replacing a file on disk, in order.
+enum class SaveStep { OpenTemp, SyncTemp, Backup, Rename, SyncFolder };
 
 struct SaveOptions
 {
@@ -18,6 +22,9 @@ struct SaveOptions
     bool renumber = false;
     /// The unlocked cipher of an encrypted file; required when the file is saved encrypted.
     const FileCipher* cipher = nullptr;
+    /// Called before each step of SaveAddressFile; returning false makes that step fail as
+    /// an I/O error would. For tests of the failure paths.
+    std::function<bool(SaveStep)> beforeStep;
 };
 
 /// Writes the model to `path` through a temporary ".LX0" file that is flushed to disk and
