@@ -60,28 +60,6 @@ void purgeTrailing(QByteArray& blob, qsizetype textStart)
     blob.truncate(end);
 }
 
-bool isHex8(QByteArrayView b)
-{
-    if (b.size() != 8)
-        return false;
-    for (char c : b)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
-// "$" + 8 hex digits of the master ID, then one or more "<" + 8 hex digits of a field key.
-bool isMasterLine(QByteArrayView line)
-{
-    if (line.size() < 18 || (line.size() - 9) % 9 != 0 || line[0] != '$' || line[9] != '<')
-        return false;
-    if (!isHex8(line.sliced(1, 8)))
-        return false;
-    for (qsizetype p = 9; p < line.size(); p += 9)
-        if (line[p] != '<' || !isHex8(line.sliced(p + 1, 8)))
-            return false;
-    return true;
-}
 
 bool parseTimeSeconds(QStringView text, qint64* out)
 {
@@ -206,53 +184,6 @@ void TGegevens::borrow(const char* data, int fixedSize, qsizetype size)
     m_data = data;
     m_size = size;
     m_fixed = quint16(fixedSize);
-}
-
-int TGegevens::cleanLineCount(QByteArrayView text)
-{
-    if (text.isEmpty())
-        return 0;
-    if (text.endsWith("\r\n"))
-        return -1;
-    // Every LF must follow a CR and every CR precede an LF. Eight bytes at a time: a word
-    // without control characters below 0x0E and without bytes of 0x80 or more is skipped.
-    const char* p = text.data();
-    const char* end = p + text.size();
-    constexpr quint64 kOnes = 0x0101010101010101ull;
-    constexpr quint64 kHigh = 0x8080808080808080ull;
-    int lines = 1;
-    bool ascii = true;
-    const char* q = p;
-    while (q < end) {
-        if (end - q >= 8) {
-            quint64 w;
-            std::memcpy(&w, q, 8);
-            const quint64 low = (w - kOnes * 0x0E) & ~w & kHigh;
-            if (!low && !(w & kHigh)) {
-                q += 8;
-                continue;
-            }
-        }
-        const char* stop = qMin(q + 8, end);
-        for (; q < stop; ++q) {
-            const uchar c = uchar(*q);
-            if (c >= 0x0E) {
-                ascii = ascii && c < 0x80;
-                continue;
-            }
-            if (c == '\r') {
-                if (q + 1 >= end || q[1] != '\n')
-                    return -1;
-                ++q;
-                ++lines;
-            } else if (c == '\n') {
-                return -1;
-            }
-        }
-    }
-    if (!ascii && !text.isValidUtf8())
-        return -1;
-    return lines;
 }
 
 void TGegevens::Nieuw(int size, bool clear)
@@ -660,6 +591,9 @@ bool TGegevens::SetVeldValue(int field, const FieldValue& value)
                 return false;
             le::setI32(p, qint32(v));
         } else if (type == 28) {
+            if (v > std::numeric_limits<qint64>::max() / 10000 ||
+                v < std::numeric_limits<qint64>::min() / 10000)
+                return false;
             le::setI64(p, v * 10000);
         } else if (fieldtypes::isLogicByteType(type) && v >= 0 && v <= 255) {
             p[0] = uchar(v);
@@ -879,159 +813,4 @@ void TGegevens::ClearFields()
     StrMaster = 0;
     attr &= ~kHasMasterLink;
     markChanged();
-}
-
-// ---- master links
-
-QString TGegevens::GetStrNummer() const
-{
-    return StrMaster > 0 ? StrData().GetData(StrMaster - 1) : QString();
-}
-
-qint32 TGegevens::FindMasterRecID(const std::bitset<256>* fieldLines, int lineCount)
-{
-    StrMaster = 0;
-    attr &= ~kHasMasterLink;
-    std::bitset<256> own;
-    if (!fieldLines) {
-        if (m_owner)
-            own = m_owner->fieldTextLines();
-        fieldLines = &own;
-    }
-    const TextLines lines = StrData();
-    const int count = qMin(lineCount >= 0 ? lineCount : lines.LineCount(), 255);
-    // Line 1 is never a link, and a line that holds a field's value is the user's text even
-    // when it happens to look like a link.
-    for (int n = count; n >= 2; --n) {
-        if (fieldLines->test(size_t(n)))
-            continue;
-        const QByteArrayView line = lines.lineBytes(n - 1);
-        if (!isMasterLine(line))
-            continue;
-        StrMaster = quint8(n);
-        attr |= kHasMasterLink;
-        return qint32(line.sliced(1, 8).toByteArray().toUInt(nullptr, 16));
-    }
-    return -1;
-}
-
-qint32 TGegevens::MasterRecID(int field)
-{
-    if (StrMaster == 0 || !m_owner || !m_owner->fields.isValid(field))
-        return -1;
-    const QString line = GetStrNummer();
-    if (line.isEmpty()) {
-        SetMasterRec(-1, field);
-        return -1;
-    }
-    const QString marker = u'<' + masterLinkHex(m_owner->fields.at(field).key());
-    if (m_owner->fields.at(field).key() == 0 || !line.contains(marker, Qt::CaseInsensitive))
-        return -1;
-    return qint32(line.mid(1, 8).toUInt(nullptr, 16));
-}
-
-void TGegevens::SetMasterRec(qint32 masterID, int field)
-{
-    if (masterID < 0) {
-        if (StrMaster > 0) {
-            if (StrMaster == StrData().LineCount())
-                DelStrData(StrMaster);
-            else
-                SetStrData(StrMaster, QString());
-        }
-        StrMaster = 0;
-        attr &= ~kHasMasterLink;
-        return;
-    }
-    if (!m_owner || !m_owner->fields.isValid(field))
-        return;
-    FieldDef& d = m_owner->fields.at(field);
-    if (d.key() == 0) {
-        qint32 next = m_owner->settings.nextFieldKey();
-        d.setKey(next++);
-        m_owner->settings.setNextFieldKey(next);
-    }
-    const QString marker = u'<' + masterLinkHex(d.key());
-    QString rest;
-    if (StrMaster > 0) {
-        const QString old = GetStrNummer();
-        rest = old.size() > 9 ? old.mid(9) : QString();
-        rest.remove(marker, Qt::CaseInsensitive);
-    }
-    const QString line = u'$' + masterLinkHex(masterID) + rest + marker;
-    const int n = SetStrData(StrMaster, line);
-    if (n > 0) {
-        StrMaster = quint8(n);
-        attr |= kHasMasterLink;
-    }
-}
-
-void TGegevens::RenameMasterRec(qint32 oldID, qint32 newID)
-{
-    if (StrMaster == 0)
-        return;
-    const QString line = GetStrNummer();
-    if (line.size() >= 9 && line.mid(1, 8).toUInt(nullptr, 16) == quint32(oldID))
-        SetStrData(StrMaster, u'$' + masterLinkHex(newID) + line.mid(9));
-}
-
-FieldValue TGegevens::GetMasterVeldStr(int field) const
-{
-    if (m_owner && m_owner->fields.isValid(field) && m_owner->fields.at(field).isMasterField() &&
-        StrMaster > 0) {
-        const QString line = GetStrNummer();
-        const int idx = m_owner->records.IndexOfRecordID(qint32(line.mid(1, 8).toUInt(nullptr, 16)));
-        if (idx > 0)
-            return m_owner->records.RecordAt(idx).VeldStr(field);
-    }
-    return VeldStr(field);
-}
-
-// ---- stored form
-
-void TGegevens::UpdateLeesGegevens(const uchar* stored, int storedSize, int newSize,
-                                   const std::vector<LayoutMove>* plan, QByteArrayView text)
-{
-    const bool clean = cleanLineCount(text) >= 0;
-    QByteArray block;
-    block.reserve(newSize + (clean ? text.size() : 0));
-    block.resize(newSize);
-    uchar* v = reinterpret_cast<uchar*>(block.data());
-    if (!plan) {
-        const int n = qMin(storedSize, newSize);
-        std::memcpy(v, stored, size_t(n));
-        if (newSize > n)
-            std::memset(v + n, 0, size_t(newSize - n));
-    } else {
-        std::memset(v, 0, size_t(newSize));
-        std::memcpy(v, stored, size_t(qMin(4, qMin(storedSize, newSize))));
-        for (const LayoutMove& m : *plan)
-            if (m.from >= 4 && m.to >= 4 && m.from + m.size <= storedSize &&
-                m.to + m.size <= newSize)
-                std::memcpy(v + m.to, stored + m.from, size_t(m.size));
-    }
-    m_fixed = quint16(newSize);
-    if (clean) {
-        block.append(text);
-        adopt(std::move(block));
-    } else {
-        // Anything not in the stored form (a lone CR or LF, bytes that are not UTF-8, trailing
-        // empty lines) is brought into it here so that the record saves cleanly.
-        adopt(std::move(block));
-        const QStringList lines = TMyString::splitLines(QString::fromUtf8(text));
-        setText(lines.join(QStringLiteral("\r\n")).toUtf8());
-    }
-    attr = 0;
-    CelHoogte = 0;
-    StrMaster = 0;
-}
-
-void TGegevens::SaveData(QByteArray& out) const
-{
-    const qsizetype textLen = m_size - m_fixed;
-    out.append(m_data, m_fixed);
-    uchar len[4];
-    le::setI32(len, qint32(textLen));
-    out.append(reinterpret_cast<const char*>(len), 4);
-    out.append(textData(), textLen);
 }
