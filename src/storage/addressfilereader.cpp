@@ -9,6 +9,7 @@
 #include "loadbuffer.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
@@ -153,6 +154,18 @@ private:
     qint64 m_at = 0;     // read position inside m_buf
     bool m_ioError = false;
 };
+
+// Every line of an option store starts with a tag of letters, a number and "#".
+bool looksLikeOptionLines(const QString& text)
+{
+    static const QRegularExpression entry(QStringLiteral("^[A-Za-z]{1,4}[0-9]*#"));
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (!line.isEmpty() && !entry.match(line).hasMatch())
+            return false;
+    }
+    return true;
+}
 
 class Reader
 {
@@ -459,6 +472,13 @@ LoadResult Reader::run()
     } else if (!readTextBlock(m_in.remaining(), &text, &error)) {
         return damaged(QStringLiteral("optiegegevens: ") + error);
     }
+    // Older files kept this block scrambled in a way we cannot undo; such a block would come
+    // out as noise, and saving would then lose the field names and settings for good.
+    if (version < 16 && !looksLikeOptionLines(text))
+        return fail(LoadError::Unsupported,
+                    QStringLiteral("De instellingen van dit bestand (versie 15) zijn gecodeerd op "
+                                   "een manier die niet bekend is; het bestand kan niet worden "
+                                   "geopend."));
     f.options.LoadData(text);
     f.options.DelData(QStringLiteral("TOT"), -1);
 

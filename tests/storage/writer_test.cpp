@@ -177,3 +177,29 @@ TEST(Writer, LayoutOfTheBasicFile)
 }
 
 } // namespace
+
+#include "lx3builder.h"
+
+namespace {
+
+// The option block of older files may be scrambled in a way that cannot be undone: such a
+// file is refused instead of opening without its field names.
+TEST(Reader, ScrambledOptionsOfVersion15AreRefused)
+{
+    Lx3Builder b;
+    b.setVersion(15);
+    const int naam = b.addField(Lx3Builder::Field(0).named(QStringLiteral("Naam")));
+    b.addRecord(0).values = {{naam, QStringLiteral("Anna")}};
+    QByteArray bytes = b.build();
+    ASSERT_TRUE(reread(bytes));
+    const qsizetype options = b.layout().optionStore + 4; // behind the length
+    for (int i = 0; i < 4; ++i)
+        bytes[options + i] = char(0x80 ^ i); // "KOL1" no more
+    ReadOptions o;
+    o.clock = &kClock;
+    const LoadResult r = readAddressFile(bytes, o);
+    EXPECT_EQ(r.error, LoadError::Unsupported);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("versie 15")));
+}
+
+} // namespace
