@@ -69,3 +69,7 @@ int runMessage(const QStringList& args);
 int runValidate(const QStringList& args);
 int runNew(const QStringList& args);
 int runProtect(const QStringList& args);
+int runSelect(const QStringList& args);
+int runSearch(const QStringList& args);
+int runSort(const QStringList& args);
+int runFilter(const QStringList& args);

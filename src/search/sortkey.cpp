@@ -1,0 +1,1 @@
+#include "sortkey.h"
