@@ -79,7 +79,7 @@ TEST(SaveSafety, AProcessKilledAtAnyStepLeavesACompleteFile)
                     _exit(0); // gone, without any clean-up
                 return true;
             };
-            SaveAddressFile(*r.file, path, o);
+            (void)SaveAddressFile(*r.file, path, o);
             _exit(0);
         }
         int status = 0;
@@ -87,8 +87,9 @@ TEST(SaveSafety, AProcessKilledAtAnyStepLeavesACompleteFile)
         const QString name = nameIn(path);
         EXPECT_TRUE(name == QStringLiteral("Oud") || name == QStringLiteral("Nieuw"))
             << "crash at step " << int(crashAt) << ": " << name.toStdString();
-        if (crashAt == SaveStep::SyncFolder)
+        if (crashAt == SaveStep::SyncFolder) {
             EXPECT_EQ(name, QStringLiteral("Nieuw"));
+        }
         // The next save goes through whatever was left behind.
         LoadResult again = LoadAddressFile(path);
         ASSERT_TRUE(again.ok());
