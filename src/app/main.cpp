@@ -1,8 +1,11 @@
 #include "mainwindow.h"
+#include "programsettings.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
@@ -10,6 +13,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumidex"));
     QApplication::setOrganizationName(QStringLiteral("Orvelle"));
+    QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    // Tool bar icons come from the desktop's icon theme; without one, from a common theme
+    // when it is installed, and otherwise from the style's own pictures.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
     // The program speaks Dutch whatever the system language, Qt's own buttons and file
     // dialog included (when Qt's translations are installed).
@@ -18,10 +25,15 @@ int main(int argc, char* argv[])
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
-    TSDIAppForm window;
+    TMyReg settings;
+    TSDIAppForm window(settings);
+    window.restorePlacement();
     window.show();
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1)
-        window.OpenFile(arguments.at(1));
+
+    // The file is opened once the window is on the screen, so that its messages and the
+    // password dialog have a window to stand on.
+    const StartCommand command =
+        parseStartCommand(joinStartArguments(QApplication::arguments().mid(1)));
+    QTimer::singleShot(0, &window, [&window, command] { window.start(command); });
     return QApplication::exec();
 }

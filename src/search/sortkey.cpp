@@ -1,1 +1,1409 @@
 #include "sortkey.h"
+
+#include "addressfile.h"
+#include "dateformat.h"
+#include "decimaltext.h"
+#include "fieldformat.h"
+#include "money.h"
+
+#include <QHash>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace sortkey {
+
+namespace {
+
+constexpr int kSortOptionsOff = 6; // general settings, 16 bits
+constexpr int kGridFlagsOff = 4;
+constexpr quint8 kListNotSortSetting = 0x10;
+constexpr int kAutoSortOff = 37;
+constexpr quint8 kRecordIdColumnShown = 0x40; // header display byte
+constexpr quint8 kSwapDisplay = 0x01;         // FieldDef byte 18
+
+// Class bytes of a component. The empty ones are never complemented, so an empty value
+// stays first (or last with "empty last") in a reversed follow-up field too.
+constexpr char kEmptyLow = char(0x00);
+constexpr char kNumber = char(0x02);
+constexpr char kText = char(0x03);
+constexpr char kEmptyHigh = char(0xFF);
+
+// Follow-up fields are not appended to a key that already holds this many bytes.
+constexpr size_t kFollowUpLimit = 512;
+constexpr int kFoldLimit = 40;
+constexpr int kExtraMax = 4094;
+
+QString recordIdName()
+{
+    return QStringLiteral("«Record ID»");
+}
+
+// ---- number encoding
+
+// A number is its sign, its significant digits d1 d2 ... (no leading or trailing zeros) and
+// the exponent e of 0.d1d2... x 10^e. Zero is one byte between the negative and the positive
+// numbers; a positive number is 0x81, the biased exponent (two bytes) and the digits ended by
+// 0x00, which sorts below every digit: of two numbers with the same exponent and one digit row
+// a prefix of the other, the shorter is the smaller. A negative number is the complement.
+void appendDigits(std::string& out, bool negative, const char* digits, size_t n, int exponent)
+{
+    out += kNumber;
+    while (n > 0 && digits[n - 1] == '0')
+        --n;
+    if (n == 0) {
+        out += char(0x80);
+        return;
+    }
+    const int biased = std::clamp(exponent + 0x8000, 0, 0xFFFF);
+    const uchar flip = negative ? 0xFF : 0x00;
+    out += negative ? char(0x7F) : char(0x81);
+    out += char(uchar(biased >> 8) ^ flip);
+    out += char(uchar(biased) ^ flip);
+    for (size_t i = 0; i < n; ++i)
+        out += char(uchar(digits[i]) ^ flip);
+    out += char(flip);
+}
+
+// value = magnitude x 10^-scale
+void appendScaled(std::string& out, bool negative, quint64 magnitude, int scale)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, magnitude);
+    const size_t n = size_t(r.ptr - buf);
+    if (magnitude == 0) {
+        appendDigits(out, false, buf, 0, 0);
+        return;
+    }
+    appendDigits(out, negative, buf, n, int(n) - scale);
+}
+
+void appendInteger(std::string& out, qint64 v)
+{
+    appendScaled(out, v < 0, decimaltext::magnitudeOf(v), 0);
+}
+
+void appendMoney(std::string& out, qint64 raw)
+{
+    appendScaled(out, raw < 0, decimaltext::magnitudeOf(raw), 4);
+}
+
+// The shortest digits that read back as `v` (17 at most); two doubles order like these.
+bool shortestDigits(double v, std::string* digits, int* exponent)
+{
+    char buf[40];
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    const std::string_view s(buf, size_t(r.ptr - buf));
+    const size_t e = s.find('e');
+    if (e == std::string_view::npos)
+        return false;
+    digits->clear();
+    for (size_t i = 0; i < e; ++i)
+        if (s[i] != '.')
+            *digits += s[i];
+    int x = 0;
+    std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), x);
+    *exponent = x + 1;
+    return true;
+}
+
+// False for NaN, which is no number.
+bool appendReal(std::string& out, double v)
+{
+    if (std::isnan(v))
+        return false;
+    if (v == 0) {
+        appendDigits(out, false, "", 0, 0);
+        return true;
+    }
+    if (std::isinf(v)) {
+        appendDigits(out, v < 0, "1", 1, 30000); // beyond every finite double
+        return true;
+    }
+    std::string digits;
+    int exponent = 0;
+    if (!shortestDigits(v, &digits, &exponent))
+        return false;
+    appendDigits(out, v < 0, digits.data(), digits.size(), exponent);
+    return true;
+}
+
+void appendDecimal(std::string& out, const decimaltext::Decimal& d)
+{
+    std::string all = d.intDigits + d.fracDigits;
+    const size_t first = all.find_first_not_of('0');
+    if (first == std::string::npos) {
+        appendDigits(out, false, "", 0, 0);
+        return;
+    }
+    const int exponent = int(d.intDigits.size()) - int(first);
+    appendDigits(out, d.negative, all.data() + first, all.size() - first, exponent);
+}
+
+// A number as plain text with "." and no exponent.
+QString plainNumber(bool negative, const std::string& digits, int exponent)
+{
+    std::string s;
+    if (exponent <= 0)
+        s = "0." + std::string(size_t(-exponent), '0') + digits;
+    else if (size_t(exponent) >= digits.size())
+        s = digits + std::string(size_t(exponent) - digits.size(), '0');
+    else
+        s = digits.substr(0, size_t(exponent)) + '.' + digits.substr(size_t(exponent));
+    if (negative)
+        s.insert(s.begin(), '-');
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+QString realText(double v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    std::string digits;
+    int exponent = 0;
+    if (!std::isfinite(v) || !shortestDigits(v, &digits, &exponent))
+        return QString::number(v).toUpper();
+    return plainNumber(v < 0, digits, exponent);
+}
+
+// ---- text encoding
+
+inline char16_t upperUnit(char16_t u)
+{
+    if ((u >= u'a' && u <= u'z') || u == 0xE4 || u == 0xF6 || u == 0xFC)
+        return char16_t(u - 32);
+    return u;
+}
+
+// Each UTF-16 code unit in the UTF-8 pattern (surrogates as their own three bytes), which keeps
+// the order of the code units; U+0000 becomes 00 FF and the text ends in 00 01.
+void appendText(std::string& out, QStringView s, bool upper)
+{
+    out += kText;
+    for (const QChar qc : s) {
+        char16_t u = qc.unicode();
+        if (upper)
+            u = upperUnit(u);
+        if (u == 0) {
+            out += char(0x00);
+            out += char(0xFF);
+        } else if (u < 0x80) {
+            out += char(u);
+        } else if (u < 0x800) {
+            out += char(0xC0 | (u >> 6));
+            out += char(0x80 | (u & 0x3F));
+        } else {
+            out += char(0xE0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3F));
+            out += char(0x80 | (u & 0x3F));
+        }
+    }
+    out += char(0x00);
+    out += char(0x01);
+}
+
+// ---- the folding table of accented Latin-1 letters
+
+char16_t foldedLetter(char16_t c)
+{
+    if (c == 170 || (c >= 224 && c <= 230))
+        return u'a';
+    if (c >= 192 && c <= 198)
+        return u'A';
+    if (c == 199)
+        return u'C';
+    if (c >= 200 && c <= 203)
+        return u'E';
+    if (c == 209)
+        return u'N';
+    if ((c >= 210 && c <= 214) || c == 216)
+        return u'O';
+    if (c >= 217 && c <= 220)
+        return u'U';
+    if (c == 231)
+        return u'c';
+    if (c >= 232 && c <= 235)
+        return u'e';
+    if (c >= 236 && c <= 239)
+        return u'i';
+    if (c == 241)
+        return u'n';
+    if ((c >= 242 && c <= 244) || c == 246 || c == 248)
+        return u'o';
+    if (c >= 249 && c <= 252)
+        return u'u';
+    if (c == 253 || c == 255)
+        return u'y';
+    return 0;
+}
+
+bool isTextDisplayType(int type)
+{
+    return type == 0 || type == 7 || type == 15 || type == 64;
+}
+
+QString trimControls(const QString& s)
+{
+    qsizetype a = 0;
+    qsizetype b = s.size();
+    while (a < b && s[a].unicode() <= 0x20)
+        ++a;
+    while (b > a && s[b - 1].unicode() <= 0x20)
+        --b;
+    return (a == 0 && b == s.size()) ? s : s.mid(a, b - a);
+}
+
+// The part of `s` an extra option selects, before any numeric step.
+QString extraPart(QStringView s, const ExtraOption& o, int* from = nullptr)
+{
+    const int len = int(s.size());
+    int start = o.start;
+    if (o.flags & ExtraOption::FromEnd)
+        start = len - start + 1;
+    const int length = (o.flags & ExtraOption::UseLength) ? o.length : len;
+    const int first = qMax(start, 1) - 1;
+    if (from)
+        *from = qMin(first, len);
+    if (first >= len || length <= 0)
+        return {};
+    return s.mid(first, qMin(length, len - first)).toString();
+}
+
+qint64 numericPart(QStringView part)
+{
+    QString t = sortUpper(part);
+    t.remove(u'X');
+    return integerValue(t.trimmed());
+}
+
+QString listName(const AddressFile& file, int field)
+{
+    QString name = file.fieldName(field);
+    name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    name.remove(u'&');
+    name.replace(u'\x01', u'&');
+    name = name.trimmed();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    return name.trimmed();
+}
+
+// ---- the key builder
+
+enum class Kind
+{
+    RecordId,
+    Integer,
+    Real,
+    Money,
+    Digits,
+    Date,
+    Formula,
+    Display
+};
+
+Kind kindOf(int type)
+{
+    switch (type) {
+    case 26:
+    case 30:
+    case 31:
+    case 35:
+    case 36:
+        return Kind::Integer;
+    case 27:
+    case 50:
+    case 55:
+    case 56:
+        return Kind::Real;
+    case 28:
+        return Kind::Money;
+    case 32:
+        return Kind::Digits;
+    case 33:
+        return Kind::Date;
+    case 40:
+    case 41:
+        return Kind::Formula;
+    default:
+        return Kind::Display;
+    }
+}
+
+struct Component
+{
+    int field = 0; // 0 = «Record ID»
+    Kind kind = Kind::RecordId;
+    bool swap = false;
+    bool reverse = false;
+    bool master = false;
+    bool swappable = false;
+    std::optional<ExtraOption> extra;
+};
+
+class KeyBuilder
+{
+public:
+    KeyBuilder(AddressFile& file, const SortRequest& request);
+    bool valid() const { return m_valid; }
+    void append(int index, std::string& out);
+    QString text(const TGegevens& rec, const Component& c, bool* fromNumber);
+    Component component(int field, bool swap, bool reverse, const ExtraOption& extra) const;
+
+private:
+    void appendComponent(std::string& out, const TGegevens& rec, const Component& c);
+    const TGegevens& holder(const TGegevens& rec, const Component& c);
+    QString displayText(const TGegevens& rec, const Component& c);
+
+    AddressFile& m_file;
+    bool m_valid = true;
+    bool m_ascending = true;
+    bool m_group = false;
+    bool m_upper = true;
+    bool m_numeric = false;
+    bool m_ignore = false;
+    bool m_fold = true;
+    bool m_markers = true;
+    bool m_emptyLast = false;
+    DateOrder m_dateOrder = DateOrder::DayMonthYear;
+    QString m_ignored;
+    std::vector<Component> m_components;
+    QHash<qint32, int> m_indexOfId;
+    bool m_idsKnown = false;
+};
+
+KeyBuilder::KeyBuilder(AddressFile& file, const SortRequest& request) : m_file(file)
+{
+    const quint16 word = request.optionWord.value_or(optionWord(file));
+    m_ascending = request.ascending;
+    m_group = request.groupSelected;
+    m_upper = !(word & CaseSensitive);
+    m_numeric = word & NumericKeys;
+    m_ignore = word & IgnoreCharacters;
+    m_fold = !(word & KeepAccents);
+    m_markers = !(word & NoAccentMarkers);
+    m_emptyLast = word & EmptyLast;
+    m_dateOrder = dateOrder(word);
+    if (m_ignore)
+        m_ignored = ignoredCharacters(file);
+
+    const int field = request.field;
+    if (field == 0 || field == kRecordId) {
+        m_components.push_back(Component{}); // the ID is unique: no follow-ups
+        return;
+    }
+    if (!file.fields.isValid(field)) {
+        m_valid = false;
+        return;
+    }
+    const FieldDef& def = file.fields.at(field);
+    const quint8 count = def.u8(kCountOff);
+    const ExtraOptions extras = extraOptions(file, field);
+    const std::vector<int> columns = gridColumnFields(file);
+    const bool listRules = listSettingIsSortSetting(file);
+    const int column = columnOfField(columns, field);
+    const bool swap =
+        (column >= 1 && listRules) ? (def.u8(FieldDef::Flags18Off) & kSwapDisplay) : (count & 0x80);
+    m_components.push_back(component(field, swap, false, extras[0]));
+
+    std::vector<FollowUp> followUps;
+    if (request.followUps) {
+        followUps = *request.followUps;
+    } else if (count == 0 && listRules && column >= 1) {
+        // No composition of its own: the columns beside the field's column follow it.
+        const int last = int(columns.size()) - 1;
+        int step = 1;
+        int pos = column + 1;
+        if (pos > last) {
+            pos = column - 1;
+            step = -1;
+        }
+        for (int k = 0; k < kMaxFollowUps && pos >= 1 && pos <= last; ++k, pos += step) {
+            const int f = columns[size_t(pos)];
+            if (f >= 1)
+                followUps.push_back(
+                    {f, bool(file.fields.at(f).u8(FieldDef::Flags18Off) & kSwapDisplay), false});
+        }
+    } else if (count & 0x7F) {
+        followUps = composition(def).followUps;
+    }
+    for (size_t k = 0; k < followUps.size() && k < size_t(kMaxFollowUps); ++k) {
+        const FollowUp& f = followUps[k];
+        if (f.field != 0 && f.field != kRecordId && !file.fields.isValid(f.field))
+            continue;
+        m_components.push_back(component(f.field, f.swap, f.reverse, extras[k + 1]));
+    }
+}
+
+Component KeyBuilder::component(int field, bool swap, bool reverse, const ExtraOption& extra) const
+{
+    Component c;
+    c.reverse = reverse;
+    if (extra.isSet())
+        c.extra = extra;
+    if (field == 0 || field == kRecordId)
+        return c;
+    const FieldDef& d = m_file.fields.at(field);
+    c.field = field;
+    c.kind = kindOf(d.type());
+    c.swap = swap;
+    c.swappable = isTextDisplayType(d.type());
+    c.master = d.isMasterField();
+    return c;
+}
+
+const TGegevens& KeyBuilder::holder(const TGegevens& rec, const Component& c)
+{
+    if (!c.master || rec.StrMaster == 0)
+        return rec;
+    if (!m_idsKnown) {
+        // One pass instead of a search per record.
+        const RecordList& list = m_file.records;
+        m_indexOfId.reserve(list.recordCount());
+        for (int i = list.count() - 1; i >= 1; --i)
+            m_indexOfId.insert(list.RecordAt(i).RecID(), i);
+        m_idsKnown = true;
+    }
+    const qint32 id = qint32(rec.GetStrNummer().mid(1, 8).toUInt(nullptr, 16));
+    const int index = m_indexOfId.value(id, -1);
+    return index > 0 ? m_file.records.RecordAt(index) : rec;
+}
+
+QString KeyBuilder::displayText(const TGegevens& rec, const Component& c)
+{
+    if (!c.swappable)
+        return fieldformat::PrintStr(rec, c.field, false);
+    // The swap flag is the field's display option; it is set for the time of one value.
+    FieldDef& d = m_file.fields.at(c.field);
+    const quint8 saved = d.u8(FieldDef::Flags18Off);
+    d.setU8(FieldDef::Flags18Off, c.swap ? (saved | kSwapDisplay) : (saved & ~kSwapDisplay));
+    QString s = fieldformat::PrintStr(rec, c.field, false);
+    d.setU8(FieldDef::Flags18Off, saved);
+    return s;
+}
+
+// Year, month and day in the chosen order, "-" between them, a missing part as two blanks.
+// Written into `buf` (10 characters at most); returns the length, 0 for an empty date.
+int dateKey(QStringView stored, DateOrder order, char16_t* buf)
+{
+    const dateformat::DateParts p = dateformat::parseStoredDate(stored);
+    if (p.isEmpty())
+        return 0;
+    int n = 0;
+    const auto part = [&](int v, int width) {
+        if (v <= 0) {
+            buf[n++] = u' ';
+            buf[n++] = u' ';
+            return;
+        }
+        char digits[12];
+        const int len = int(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+        for (int i = len; i < width; ++i)
+            buf[n++] = u'0';
+        for (int i = 0; i < len && n < 10; ++i)
+            buf[n++] = char16_t(digits[i]);
+    };
+    const int parts[3][2] = {{p.day, 2}, {p.month, 2}, {p.year, 4}};
+    static constexpr int kOrder[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 1, 0}};
+    const int* o = kOrder[int(order)];
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0)
+            buf[n++] = u'-';
+        part(parts[o[k]][0], parts[o[k]][1]);
+    }
+    return n;
+}
+
+QString dateKey(QStringView stored, DateOrder order)
+{
+    char16_t buf[16];
+    const int n = dateKey(stored, order, buf);
+    return QString(reinterpret_cast<const QChar*>(buf), n);
+}
+
+// Removes every character of `ignored` from `s`; untouched (and not copied) when it holds none.
+void removeIgnored(QString& s, const QString& ignored)
+{
+    const auto isIgnored = [&ignored](QChar c) { return ignored.contains(c); };
+    qsizetype i = 0;
+    while (i < s.size() && !isIgnored(s[i]))
+        ++i;
+    if (i == s.size())
+        return;
+    s.removeIf(isIgnored);
+}
+
+QString digitsKey(QString s)
+{
+    s.remove(u' ');
+    if (s.startsWith(u'-'))
+        return u'-' + s.mid(1).rightJustified(12, u'0');
+    return s.rightJustified(12, u'0');
+}
+
+// A display text read as a number: grouping separators dropped, the decimal separator or ".".
+bool displayNumber(QString text, const NumberFormat& nf, decimaltext::Decimal* out)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return false;
+    if (nf.thousandsSeparator != nf.decimalSeparator)
+        text.remove(nf.thousandsSeparator);
+    return decimaltext::decimalFromText(text, nf, out);
+}
+
+// The text a component is built from. `fromNumber` tells that the text is the plain form of a
+// numeric value (its characters are then not ignored, it is a number again after an extra
+// option).
+QString KeyBuilder::text(const TGegevens& rec, const Component& c, bool* fromNumber)
+{
+    *fromNumber = false;
+    const TGegevens& h = holder(rec, c);
+    const QChar sep = m_file.numberFormat.decimalSeparator;
+    switch (c.kind) {
+    case Kind::RecordId:
+        *fromNumber = true;
+        return QString::number(h.RecID());
+    case Kind::Integer:
+        *fromNumber = m_numeric;
+        return QString::number(h.VeldStr(c.field).toInteger());
+    case Kind::Real: {
+        *fromNumber = m_numeric;
+        QString s = realText(h.VeldStr(c.field).toReal());
+        return m_numeric ? s : s.replace(u'.', sep);
+    }
+    case Kind::Money: {
+        *fromNumber = m_numeric;
+        QString s = money::toPlainText(h.VeldStr(c.field).moneyRaw());
+        return m_numeric ? s : s.replace(u'.', sep);
+    }
+    case Kind::Digits:
+        return h.VeldStr(c.field).toText();
+    case Kind::Date:
+        return dateKey(h.VeldStr(c.field).toText(), m_dateOrder);
+    case Kind::Formula:
+        return fieldformat::PrintStr(h, c.field, false);
+    case Kind::Display: {
+        const QString s = displayText(h, c);
+        return m_fold ? foldAccents(s, m_markers) : s;
+    }
+    }
+    return {};
+}
+
+void KeyBuilder::appendComponent(std::string& out, const TGegevens& rec, const Component& c)
+{
+    const size_t start = out.size();
+    // Numbers straight from their value: the common case, no text in between.
+    if (!c.extra && (c.kind == Kind::RecordId || m_numeric)) {
+        const TGegevens& h = holder(rec, c);
+        switch (c.kind) {
+        case Kind::RecordId:
+            appendInteger(out, h.RecID());
+            break;
+        case Kind::Integer:
+            appendInteger(out, h.VeldStr(c.field).toInteger());
+            break;
+        case Kind::Money:
+            appendMoney(out, h.VeldStr(c.field).moneyRaw());
+            break;
+        case Kind::Real:
+            appendReal(out, h.VeldStr(c.field).toReal());
+            break;
+        default:
+            break;
+        }
+    }
+    if (out.size() == start && c.kind == Kind::Date && !c.extra) {
+        // Dates without a text in between, unless ignoring characters would change the key.
+        char16_t buf[16];
+        const int n = dateKey(holder(rec, c).VeldStr(c.field).toText(), m_dateOrder, buf);
+        const QStringView key(buf, n);
+        const bool plain = !m_ignore || n == 0 ||
+                           (buf[0] > u' ' && buf[n - 1] > u' ' &&
+                            std::none_of(key.begin(), key.end(),
+                                         [this](QChar ch) { return m_ignored.contains(ch); }));
+        if (plain && n == 0) {
+            out += (m_emptyLast && m_ascending) ? kEmptyHigh : kEmptyLow;
+            return;
+        }
+        if (plain)
+            appendText(out, key, m_upper);
+    }
+    if (out.size() == start) {
+        bool fromNumber = false;
+        QString s = text(rec, c, &fromNumber);
+        bool done = false;
+        if (c.kind == Kind::Formula && m_numeric && !c.extra) {
+            decimaltext::Decimal d;
+            if (displayNumber(s, m_file.numberFormat, &d)) {
+                appendDecimal(out, d);
+                done = true;
+            }
+        }
+        if (!done && m_ignore && !fromNumber) {
+            s = trimControls(s);
+            removeIgnored(s, m_ignored);
+        }
+        if (!done && !s.isEmpty() && c.extra) {
+            s = extraPart(s, *c.extra);
+            if (c.extra->flags & ExtraOption::Numeric) {
+                appendInteger(out, numericPart(s));
+                done = true;
+            }
+        }
+        if (!done && !s.isEmpty() && (m_numeric || c.kind == Kind::RecordId)) {
+            decimaltext::Decimal d;
+            const bool reads =
+                fromNumber ? decimaltext::decimalFromText(s, m_file.numberFormat, &d)
+                           : c.kind == Kind::Formula && displayNumber(s, m_file.numberFormat, &d);
+            if (reads) {
+                appendDecimal(out, d);
+                done = true;
+            } else if (c.kind == Kind::Digits) {
+                s = digitsKey(s);
+            }
+        }
+        if (!done) {
+            if (s.isEmpty()) {
+                out += (m_emptyLast && m_ascending) ? kEmptyHigh : kEmptyLow;
+                return;
+            }
+            appendText(out, s, m_upper);
+        }
+    }
+    if (c.reverse)
+        for (size_t i = start; i < out.size(); ++i)
+            out[i] = char(~uchar(out[i]));
+}
+
+void KeyBuilder::append(int index, std::string& out)
+{
+    const TGegevens& rec = m_file.records.RecordAt(index);
+    if (m_group)
+        out += char((rec.GetSelected() == m_ascending) ? 0 : 1);
+    const size_t keyStart = out.size();
+    for (size_t k = 0; k < m_components.size(); ++k) {
+        if (k > 0 && out.size() - keyStart >= kFollowUpLimit)
+            break;
+        appendComponent(out, rec, m_components[k]);
+    }
+}
+
+// ---- sorting the keys
+
+// A key's first 16 bytes, big-endian and zero-filled, decide most comparisons without
+// touching the rest, which lives in one arena (keys of up to 16 bytes have none there).
+struct Entry
+{
+    quint64 head[2];
+    quint32 length;
+    qint32 index;
+    size_t offset;
+};
+
+constexpr size_t kInline = sizeof(Entry::head);
+
+quint64 bigEndian(const char* p, size_t n)
+{
+    quint64 h = 0;
+    for (size_t i = 0; i < 8; ++i)
+        h = (h << 8) | (i < n ? uchar(p[i]) : 0);
+    return h;
+}
+
+} // namespace
+
+// ---- options
+
+DateOrder dateOrder(quint16 word)
+{
+    switch ((word & DateOrderMask) >> 12) {
+    case 1:
+        return DateOrder::MonthDayYear;
+    case 2:
+        return DateOrder::YearMonthDay;
+    default:
+        return DateOrder::DayMonthYear;
+    }
+}
+
+quint16 optionWord(const AddressFile& file)
+{
+    return file.settings.u16(kSortOptionsOff);
+}
+void setOptionWord(AddressFile& file, quint16 word)
+{
+    file.settings.setU16(kSortOptionsOff, word);
+}
+int autoSortField(const AddressFile& file)
+{
+    return file.settings.u8(kAutoSortOff);
+}
+void setAutoSortField(AddressFile& file, int field)
+{
+    file.settings.setU8(kAutoSortOff, quint8(field));
+}
+
+QString ignoredCharacters(const AddressFile& file)
+{
+    return file.options.value(QStringLiteral("NGR"), 999);
+}
+
+void setIgnoredCharacters(AddressFile& file, const QString& characters)
+{
+    file.options.SetData(QStringLiteral("NGR"), 999, characters.left(kIgnoredCharactersMax));
+}
+
+bool listSettingIsSortSetting(const AddressFile& file)
+{
+    return !(file.settings.u8(kGridFlagsOff) & kListNotSortSetting);
+}
+
+Composition composition(const FieldDef& def)
+{
+    Composition c;
+    const quint8 count = def.u8(kCountOff);
+    c.swap = count & 0x80;
+    if (!(count & 0x7F))
+        return c;
+    const quint8 reverse = def.u8(kReverseOff);
+    for (int k = 0; k < (count & 3); ++k) {
+        const quint8 b = def.u8(kFollowUpOff + k);
+        const int field = b & 0x7F;
+        c.followUps.push_back(
+            {field == kFollowUpRecordId ? 0 : field, bool(b & 0x80), bool(reverse & (1 << k))});
+    }
+    return c;
+}
+
+void setComposition(FieldDef& def, const Composition& c)
+{
+    const int n = int(qMin(c.followUps.size(), size_t(kMaxFollowUps)));
+    def.setU8(kCountOff, quint8(n | (c.swap ? 0x80 : 0)));
+    quint8 reverse = 0;
+    for (int k = 0; k < kMaxFollowUps; ++k) {
+        quint8 b = 0;
+        if (k < n) {
+            const FollowUp& f = c.followUps[size_t(k)];
+            b = quint8((f.field == 0 || f.field == kRecordId ? kFollowUpRecordId : f.field) & 0x7F);
+            if (f.swap)
+                b |= 0x80;
+            if (f.reverse)
+                reverse |= quint8(1 << k);
+        }
+        def.setU8(kFollowUpOff + k, b);
+    }
+    def.setU8(kReverseOff, quint8((def.u8(kReverseOff) & 0xF0) | reverse));
+}
+
+// ---- extra options
+
+QString ExtraOption::toText() const
+{
+    if (!isSet())
+        return {};
+    return QStringLiteral("%1;%2;%3").arg(flags).arg(start).arg(length);
+}
+
+ExtraOption ExtraOption::fromText(QStringView text)
+{
+    ExtraOption o;
+    const QList<QStringView> parts = text.split(u';');
+    if (parts.size() < 3)
+        return o;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const int flags = parts[0].trimmed().toInt(&ok1);
+    const int start = parts[1].trimmed().toInt(&ok2);
+    const int length = parts[2].trimmed().toInt(&ok3);
+    if (!ok1 || !ok2 || !ok3)
+        return o;
+    o.flags = flags & 0x7;
+    o.start = qBound(1, start, kExtraMax);
+    o.length = qBound(1, length, kExtraMax);
+    return o;
+}
+
+ExtraOptions extraOptions(const AddressFile& file, int field)
+{
+    ExtraOptions all;
+    const int number = field == kRecordId ? 0 : field;
+    const QString value = file.options.value(QStringLiteral("KSS"), number);
+    if (value.isEmpty())
+        return all;
+    const QStringList parts = value.split(u'\t');
+    for (int i = 0; i < 4 && i < parts.size(); ++i)
+        all[size_t(i)] = ExtraOption::fromText(parts[i]);
+    return all;
+}
+
+void setExtraOptions(AddressFile& file, int field, const ExtraOptions& options)
+{
+    const int number = field == kRecordId ? 0 : field;
+    const bool any =
+        std::any_of(options.begin(), options.end(), [](const ExtraOption& o) { return o.isSet(); });
+    if (!any) {
+        file.options.DelData(QStringLiteral("KSS"), number);
+        return;
+    }
+    QString value;
+    for (const ExtraOption& o : options)
+        value += o.toText() + u'\t';
+    file.options.SetData(QStringLiteral("KSS"), number, value);
+}
+
+QString ApplyExtraSort(QStringView s, const ExtraOption& option)
+{
+    QString part = extraPart(s, option);
+    if (option.flags & ExtraOption::Numeric) {
+        const qint64 v = numericPart(part);
+        const QString digits =
+            QString::number(decimaltext::magnitudeOf(v)).rightJustified(15, u'0');
+        return v < 0 ? u'-' + digits : digits;
+    }
+    return part;
+}
+
+qint64 integerValue(QStringView text)
+{
+    while (!text.isEmpty()) {
+        // Where reading the whole text as a decimal integer fails, or text.size().
+        qsizetype i = 0;
+        const bool negative = text[0] == u'-';
+        if (text[0] == u'-' || text[0] == u'+')
+            ++i;
+        quint64 magnitude = 0;
+        const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                       : quint64(std::numeric_limits<qint64>::max());
+        const qsizetype firstDigit = i;
+        for (; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            const quint64 d = quint64(c - u'0');
+            if (magnitude > (limit - d) / 10)
+                break;
+            magnitude = magnitude * 10 + d;
+        }
+        if (i == firstDigit)
+            i = 0; // no digit: the reading fails at the first character
+        if (i == text.size())
+            return negative ? qint64(0 - magnitude) : qint64(magnitude);
+        text = i == 0 ? text.mid(1) : text.left(i);
+    }
+    return 0;
+}
+
+QString extraOptionSummary(const ExtraOption& o)
+{
+    if (!o.isSet())
+        return {};
+    const bool useLength = o.flags & ExtraOption::UseLength;
+    QString s;
+    if ((o.flags & ExtraOption::FromEnd) || o.start <= 0) {
+        s = useLength
+                ? QStringLiteral("Neem kar. %1 van achter, lengte %2. ").arg(o.start).arg(o.length)
+                : QStringLiteral("Gebruik laatste %1 karakters. ").arg(o.start);
+    } else {
+        s = useLength ? QStringLiteral("Gebruik karakter: %1 t/m %2. ")
+                            .arg(o.start)
+                            .arg(o.start + o.length - 1)
+                      : QStringLiteral("Gebruik vanaf karakter: %1. ").arg(o.start);
+    }
+    if (o.flags & ExtraOption::Numeric)
+        s += QStringLiteral("Numeriek = Ja");
+    return s;
+}
+
+// ---- text steps
+
+QString sortUpper(QStringView text)
+{
+    QString s = text.toString();
+    for (QChar& c : s)
+        c = QChar(upperUnit(c.unicode()));
+    return s;
+}
+
+QString foldAccents(QStringView text, bool markers)
+{
+    const qsizetype n = qMin<qsizetype>(text.size(), kFoldLimit);
+    qsizetype first = 0;
+    while (first < n && (text[first].unicode() <= 126 || !foldedLetter(text[first].unicode())))
+        ++first;
+    if (first == n)
+        return text.toString();
+    QString out;
+    out.reserve(text.size() + (markers ? n - first : 0));
+    out += text.left(first);
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const char16_t f = (i < n && c > 126) ? foldedLetter(c) : 0;
+        if (!f) {
+            out += QChar(c);
+            continue;
+        }
+        out += QChar(f);
+        if (markers)
+            out += QChar(f > u'Z' ? 0xFE : 0xFF);
+    }
+    return out;
+}
+
+// ---- grid columns
+
+std::vector<int> gridColumnFields(const AddressFile& file)
+{
+    const int shift =
+        (file.header.u8(AddressFileHeader::DisplayOff) & kRecordIdColumnShown) ? 1 : 0;
+    int last = 0;
+    for (int f = 1; f <= file.fields.count(); ++f)
+        last = qMax(last, int(file.fields.at(f).u8(FieldDef::GridColumnOff)));
+    std::vector<int> columns(size_t(1 + shift + last), -1);
+    if (shift)
+        columns[1] = 0;
+    for (int f = 1; f <= file.fields.count(); ++f) {
+        const int c = file.fields.at(f).u8(FieldDef::GridColumnOff);
+        if (c > 0)
+            columns[size_t(c + shift)] = f;
+    }
+    return columns;
+}
+
+int columnOfField(const std::vector<int>& columns, int field)
+{
+    if (field == kRecordId)
+        field = 0;
+    for (size_t c = 1; c < columns.size(); ++c)
+        if (columns[c] == field)
+            return int(c);
+    return -1;
+}
+
+// ---- sorting
+
+std::string recordKey(AddressFile& file, const SortRequest& request, int index)
+{
+    KeyBuilder builder(file, request);
+    std::string key;
+    if (builder.valid() && file.records.isRecord(index))
+        builder.append(index, key);
+    return key;
+}
+
+std::vector<int> sortedOrder(AddressFile& file, const SortRequest& request,
+                             const Progress& progress)
+{
+    KeyBuilder builder(file, request);
+    const int count = file.records.count();
+    if (!builder.valid() || count < 2)
+        return {};
+    const qint64 total = count - 1;
+    std::string arena;
+    std::string key;
+    std::vector<Entry> entries;
+    entries.reserve(size_t(total));
+    for (int i = 1; i < count; ++i) {
+        if (progress && (i & 0xFFFF) == 0 && !progress(i, total))
+            return {};
+        key.clear();
+        builder.append(i, key);
+        Entry e{{}, quint32(key.size()), i, arena.size()};
+        for (size_t w = 0; w < 2 && w * 8 < key.size(); ++w)
+            e.head[w] = bigEndian(key.data() + w * 8, key.size() - w * 8);
+        if (key.size() > kInline)
+            arena.append(key, kInline, std::string::npos);
+        entries.push_back(e);
+    }
+    const char* base = arena.data();
+    // Ordered by key, then by list index: records with equal keys keep their order.
+    const auto compare = [base](const Entry& a, const Entry& b) {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0] ? -1 : 1;
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1] ? -1 : 1;
+        const quint32 common = qMin(a.length, b.length);
+        if (common > kInline) {
+            const int r = std::memcmp(base + a.offset, base + b.offset, common - kInline);
+            if (r != 0)
+                return r;
+        }
+        return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+    };
+    if (request.ascending)
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            const int c = compare(a, b);
+            return c != 0 ? c < 0 : a.index < b.index;
+        });
+    else
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            const int c = compare(a, b);
+            return c != 0 ? c > 0 : a.index < b.index;
+        });
+    std::vector<int> order;
+    order.reserve(entries.size());
+    for (const Entry& e : entries)
+        order.push_back(e.index);
+    if (progress)
+        progress(total, total);
+    return order;
+}
+
+bool sortRecords(AddressFile& file, const SortRequest& request, const Progress& progress)
+{
+    const bool recordId = request.field == 0 || request.field == kRecordId;
+    if (!recordId && !file.fields.isValid(request.field))
+        return false;
+    if (file.records.recordCount() < 2)
+        return true;
+    std::vector<int> order = sortedOrder(file, request, progress);
+    if (order.empty())
+        return false;
+    // In place, cycle by cycle: list index p + 1 receives the record at order[p]; a done
+    // place is marked by order[p] = p + 1. No second list of records is made.
+    std::vector<TGegevens>& items = file.records.items();
+    for (size_t p = 0; p < order.size(); ++p) {
+        const int target = int(p) + 1;
+        if (order[p] == target)
+            continue;
+        TGegevens held = std::move(items[size_t(target)]);
+        int q = target;
+        while (true) {
+            const int from = order[size_t(q - 1)];
+            order[size_t(q - 1)] = q;
+            if (from == target) {
+                items[size_t(q)] = std::move(held);
+                break;
+            }
+            items[size_t(q)] = std::move(items[size_t(from)]);
+            q = from;
+        }
+    }
+    file.records.invalidateRowCache();
+    return true;
+}
+
+QString componentText(AddressFile& file, int index, int field, bool swap)
+{
+    if (!file.records.isRecord(index))
+        return {};
+    SortRequest request;
+    request.field = field;
+    KeyBuilder builder(file, request);
+    if (!builder.valid())
+        return {};
+    const Component c = builder.component(field, swap, false, ExtraOption{});
+    bool fromNumber = false;
+    return builder.text(file.records.RecordAt(index), c, &fromNumber);
+}
+
+// ---- automatic sort, sort run, title click
+
+std::optional<SortRequest> autoSortRequest(const AddressFile& file, AutoSortMoment moment,
+                                           int editedField)
+{
+    const int field = autoSortField(file);
+    const quint16 word = optionWord(file);
+    if (field != kAutoSortRecordId && !file.fields.isValid(field))
+        return std::nullopt;
+    if (moment == AutoSortMoment::AfterOpen && !(word & SortAfterOpen))
+        return std::nullopt;
+    if (moment == AutoSortMoment::AfterEdit &&
+        (!(word & SortAfterEdit) || file.filter.isOn() || editedField != field))
+        return std::nullopt;
+    SortRequest r;
+    r.field = field;
+    r.ascending = !(word & AutoSortDescending);
+    return r;
+}
+
+SortRequest resolveSortOp(const std::vector<int>& columns, int fieldOrColumn, int op,
+                          const SortMarker& marker, bool groupToggle)
+{
+    SortRequest r;
+    if (op & OpToggle) {
+        const int column = fieldOrColumn;
+        const int field =
+            column >= 1 && column < int(columns.size()) ? columns[size_t(column)] : -1;
+        op = (field + 1 == marker.colSorted) ? 0 : OpAscending;
+        r.field = field <= 0 ? kRecordId : field;
+    } else {
+        r.field = fieldOrColumn;
+    }
+    r.ascending = op & OpAscending;
+    r.groupSelected = (op & OpGroupSelected) || groupToggle;
+    return r;
+}
+
+SortMarker markerAfterSort(const std::vector<int>& columns, int field, bool ascending)
+{
+    SortMarker m;
+    m.sortedCol = columnOfField(columns, field);
+    if (ascending && m.sortedCol >= 1 && m.sortedCol <= 101)
+        m.colSorted = columns[size_t(m.sortedCol)] + 1;
+    return m;
+}
+
+std::optional<SortRequest> requestFromMessage(int code, int field, bool groupToggle)
+{
+    int op = 0;
+    switch (code) {
+    case 5:
+        op = OpAscending;
+        break;
+    case 6:
+        op = OpAscending | OpGroupSelected;
+        break;
+    case 13:
+        op = 0;
+        break;
+    default:
+        return std::nullopt;
+    }
+    return resolveSortOp({}, field, op, {}, groupToggle);
+}
+
+std::optional<SortRequest> headerClickRequest(const std::vector<int>& columns,
+                                              const HeaderClick& click, const SortMarker& marker,
+                                              bool groupToggle)
+{
+    if (click.modifiers || click.endedColumnDrag || click.recordRows <= 1)
+        return std::nullopt;
+    if (click.column < 1 || click.column >= int(columns.size()))
+        return std::nullopt;
+    const int field = columns[size_t(click.column)];
+    if (field < 0 || (field == 0 && click.rowNumbers))
+        return std::nullopt;
+    return resolveSortOp(columns, click.column, OpToggle, marker, groupToggle);
+}
+
+// ---- quick sort dialog
+
+SortFormState openSortForm(const AddressFile& file, int in, bool recordsSelected)
+{
+    SortFormState s;
+    s.entries.append(recordIdName());
+    for (int f = 1; f <= file.fields.count(); ++f)
+        s.entries.append(listName(file, f));
+    const int field = in & 0xFFF;
+    s.current = file.fields.isValid(field) ? field : 0;
+    s.selectionChecked = in & 0x1000;
+    s.selectionEnabled = recordsSelected;
+    return s;
+}
+
+int sortFormField(const AddressFile& file, int entry)
+{
+    return entry >= 1 && entry <= file.fields.count() ? entry : kRecordId;
+}
+
+int sortFormSettingsField(const AddressFile& file, int entry)
+{
+    return entry >= 1 && entry <= file.fields.count() ? entry : 1;
+}
+
+quint8 sortFormResult(bool cancelled, bool descending, bool selection)
+{
+    if (cancelled)
+        return 255;
+    return quint8((descending ? 0x01 : 0) | (selection ? 0x80 : 0));
+}
+
+std::optional<SortRequest> requestFromSortForm(const AddressFile& file, int entry, quint8 result)
+{
+    if (result == 255)
+        return std::nullopt;
+    SortRequest r;
+    r.field = sortFormField(file, entry);
+    r.ascending = !(result & 0x01);
+    r.groupSelected = result & 0x80;
+    return r;
+}
+
+// ---- sort settings dialog
+
+void SortSettings::load(const AddressFile& file, int field)
+{
+    word = optionWord(file);
+    ignored = ignoredCharacters(file);
+    ignoreEnabled = word & IgnoreCharacters;
+    autoField = autoSortField(file);
+    m_pending.clear();
+    m_field = file.fields.isValid(field) ? field : 0;
+    loadRows(file, m_field);
+}
+
+void SortSettings::loadRows(const AddressFile& file, int field)
+{
+    for (const auto& [f, saved] : m_pending) {
+        if (f != field)
+            continue;
+        rows = {};
+        rows[0] = {field, saved.first.swap, false, saved.second[0]};
+        for (size_t k = 0; k < saved.first.followUps.size(); ++k) {
+            const FollowUp& fu = saved.first.followUps[k];
+            rows[k + 1] = {fu.field, fu.swap, fu.reverse, saved.second[k + 1]};
+        }
+        return;
+    }
+    const ExtraOptions extras = extraOptions(file, field);
+    for (SortSettingsRow& r : rows)
+        r = SortSettingsRow{};
+    const Composition c =
+        file.fields.isValid(field) ? composition(file.fields.at(field)) : Composition{};
+    rows[0] = {field, c.swap, false, extras[0]};
+    for (size_t k = 0; k < c.followUps.size() && k + 1 < rows.size(); ++k)
+        rows[k + 1] = {c.followUps[k].field, c.followUps[k].swap, c.followUps[k].reverse,
+                       extras[k + 1]};
+}
+
+QStringList SortSettings::fieldEntries(const AddressFile& file)
+{
+    QStringList entries{QStringLiteral("<Geen>")};
+    for (int f = 1; f <= file.fields.count(); ++f)
+        entries.append(listName(file, f));
+    entries.append(recordIdName());
+    return entries;
+}
+
+bool SortSettings::rowVisible(int row) const
+{
+    for (int r = 0; r < row; ++r)
+        if (rows[size_t(r)].field < 0)
+            return false;
+    return row >= 0 && row < kRows;
+}
+
+QString SortSettings::swapCaption(const AddressFile& file, int field)
+{
+    if (!file.fields.isValid(field))
+        return {};
+    const FieldDef& d = file.fields.at(field);
+    if (!isTextDisplayType(d.type()))
+        return {};
+    if ((d.type() == 0 || d.type() == 7) && (d.flags1() & 0x20))
+        return QStringLiteral("Geen pad");
+    return QStringLiteral("Wissel naam");
+}
+
+Composition SortSettings::compositionOfRows() const
+{
+    Composition c;
+    c.swap = rows[0].swap;
+    for (int r = 1; r < kRows && rows[size_t(r)].field >= 0; ++r)
+        c.followUps.push_back(
+            {rows[size_t(r)].field, rows[size_t(r)].swap, rows[size_t(r)].reverse});
+    return c;
+}
+
+void SortSettings::chooseField(const AddressFile& file, int row, int field)
+{
+    if (row < 0 || row >= kRows)
+        return;
+    if (row == 0) {
+        if (field == m_field || field < 0)
+            return;
+        ExtraOptions extras;
+        for (int r = 0; r < kRows; ++r)
+            extras[size_t(r)] = rows[size_t(r)].field >= 0 ? rows[size_t(r)].extra : ExtraOption{};
+        std::erase_if(m_pending, [this](const auto& p) { return p.first == m_field; });
+        m_pending.push_back({m_field, {compositionOfRows(), extras}});
+        m_field = field;
+        loadRows(file, field);
+        return;
+    }
+    if (field >= 0) {
+        SortSettingsRow& r = rows[size_t(row)];
+        r.field = field;
+        if (swapCaption(file, field).isEmpty())
+            r.swap = false;
+        return;
+    }
+    for (int r = row; r + 1 < kRows; ++r)
+        rows[size_t(r)] = rows[size_t(r + 1)];
+    rows[kRows - 1] = SortSettingsRow{};
+}
+
+bool SortSettings::store(AddressFile& file) const
+{
+    const QByteArray before =
+        file.options.SaveData() +
+        QByteArray(reinterpret_cast<const char*>(file.settings.data()), file.settings.size);
+    QByteArray fieldsBefore;
+    for (int f = 1; f <= file.fields.count(); ++f)
+        fieldsBefore.append(reinterpret_cast<const char*>(file.fields.at(f).data()),
+                            FieldDef::size);
+
+    auto write = [&file](int field, const Composition& c, const ExtraOptions& extras) {
+        if (file.fields.isValid(field))
+            setComposition(file.fields.at(field), c);
+        setExtraOptions(file, field, extras);
+    };
+    for (const auto& [field, saved] : m_pending)
+        if (field != m_field)
+            write(field, saved.first, saved.second);
+    const Composition c = compositionOfRows();
+    ExtraOptions extras;
+    extras[0] = rows[0].extra;
+    for (size_t k = 0; k < c.followUps.size(); ++k)
+        extras[k + 1] = rows[k + 1].extra;
+    write(m_field, c, extras);
+
+    quint16 w = word;
+    if (ignored.isEmpty())
+        w &= quint16(~IgnoreCharacters);
+    const bool autoSet = autoField != 0 && (w & (SortAfterOpen | SortAfterEdit));
+    if (!autoSet)
+        w &= quint16(~(SortAfterOpen | SortAfterEdit | AutoSortDescending));
+    setAutoSortField(file, autoSet ? autoField : 0);
+    setOptionWord(file, w);
+    setIgnoredCharacters(file, ignored);
+
+    const QByteArray after =
+        file.options.SaveData() +
+        QByteArray(reinterpret_cast<const char*>(file.settings.data()), file.settings.size);
+    QByteArray fieldsAfter;
+    for (int f = 1; f <= file.fields.count(); ++f)
+        fieldsAfter.append(reinterpret_cast<const char*>(file.fields.at(f).data()), FieldDef::size);
+    return before != after || fieldsBefore != fieldsAfter;
+}
+
+// ---- extra options dialog
+
+QString extraOptionsCaption(const QString& fieldName)
+{
+    return QStringLiteral("Opties voor: ") + fieldName;
+}
+
+ExtraOptionPreview previewExtraOption(const QString& sample, const ExtraOption& option)
+{
+    ExtraOptionPreview p;
+    int from = 0;
+    p.part = extraPart(sample, option, &from);
+    p.selectionStart = from;
+    p.selectionLength = int(p.part.size());
+    if (option.flags & ExtraOption::Numeric)
+        p.numericText = QStringLiteral("Numeriek = ") + QString::number(numericPart(p.part));
+    return p;
+}
+
+ExtraOption resetExtraOption()
+{
+    return ExtraOption{};
+}
+
+ExtraOption withFromEnd(ExtraOption option, bool fromEnd)
+{
+    if (fromEnd) {
+        option.flags |= ExtraOption::FromEnd;
+        option.flags &= ~ExtraOption::UseLength;
+    } else {
+        option.flags &= ~ExtraOption::FromEnd;
+    }
+    return option;
+}
+
+} // namespace sortkey

@@ -1,291 +1,460 @@
 #include "mainwindow.h"
 
+#include "mainwindow_p.h"
+
 #include "addressfile.h"
 #include "addressfilereader.h"
-#include "fieldtypes.h"
+#include "addressfilewriter.h"
+#include "filekind.h"
+#include "messagecatalogue.h"
+#include "mymessage.h"
+#include "programsettings.h"
+#include "recordgrid.h"
 
 #include <QAction>
-#include <QDir>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QHeaderView>
+#include <QFormLayout>
 #include <QLabel>
-#include <QMenuBar>
-#include <QMessageBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
-#include <QTableView>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
 
-#include <iterator>
+#include <algorithm>
+#include <utility>
 
-namespace {
+using namespace mainwindowdetail;
 
-QString programName()
+
+QString joinStartArguments(const QStringList& arguments)
 {
-    return QStringLiteral("Lumidex");
+    QStringList parts;
+    for (const QString& a : arguments)
+        parts << (a.contains(u' ') && !a.startsWith(u'"') ? u'"' + a + u'"' : a);
+    return parts.join(u' ');
 }
 
-struct CommandEntry
+StartCommand parseStartCommand(const QString& commandLine)
 {
-    TSDIAppForm::Command command;
-    const char* menu;
-    const char* text;
-    const char* shortcut; // portable key text, empty for none
-    const char* hint;
-    bool separatorBefore;
-};
-
-// Menus appear in the order of their first command; entries are in Command order.
-constexpr CommandEntry kCommands[] = {
-    {TSDIAppForm::Command::Open, "&Bestand", "&Openen ...", "Ctrl+O", "Bestand openen", false},
-    {TSDIAppForm::Command::Quit, "&Bestand", "&Afsluiten", "Ctrl+Q", "Programma verlaten", true},
-};
-
-constexpr bool commandsInOrder()
-{
-    for (size_t i = 0; i < std::size(kCommands); ++i) {
-        if (size_t(kCommands[i].command) != i)
-            return false;
+    StartCommand command;
+    QString rest = commandLine;
+    // Only a "/F " that starts a word: a folder called "F oo" is part of a file name.
+    qsizetype at = -1;
+    for (qsizetype from = 0; (at = rest.indexOf(QLatin1String("/F "), from)) >= 0; from = at + 1) {
+        if (at == 0 || rest.at(at - 1) == u' ')
+            break;
     }
-    return std::size(kCommands) == size_t(TSDIAppForm::kCommandCount);
-}
-static_assert(commandsInOrder(), "one table entry per command, in Command order");
-
-/// "&Naam :" -> "Naam :"; "&&" stands for one literal "&".
-QString withoutAccelerators(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'&') {
-            if (i + 1 < text.size() && text.at(i + 1) == u'&')
-                ++i;
-            else
-                continue;
+    if (at >= 0) {
+        const qsizetype begin = at + 3;
+        qsizetype end = 0;
+        QString search;
+        if (begin < rest.size() && rest.at(begin) == u'"') {
+            qsizetype close = rest.indexOf(u'"', begin + 1);
+            if (close < 0)
+                close = rest.size();
+            search = rest.mid(begin + 1, close - begin - 1);
+            end = qMin(close + 1, rest.size());
+        } else {
+            qsizetype blank = rest.indexOf(u' ', begin);
+            if (blank < 0)
+                blank = rest.size();
+            search = rest.mid(begin, blank - begin);
+            end = blank;
         }
-        out += text.at(i);
+        if (end < rest.size() && rest.at(end) == u' ')
+            ++end;
+        rest.remove(at, end - at);
+        const qsizetype semicolon = search.indexOf(u';');
+        command.searchField = search.left(semicolon < 0 ? search.size() : semicolon);
+        command.searchValue = semicolon < 0 ? QString() : search.mid(semicolon + 1);
     }
-    return out;
+    rest = rest.trimmed();
+    while (rest.startsWith(u'"'))
+        rest.remove(0, 1);
+    while (rest.endsWith(u'"'))
+        rest.chop(1);
+    command.fileName = rest.trimmed();
+    return command;
 }
 
-class WaitCursor final
+PlacementUse placementUse(const WindowPlacement& p, const QSize& desktop)
 {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
-
-void DialogMessages::showError(const QString& title, const QString& text)
-{
-    QMessageBox::warning(m_parent, title, text);
+    if (p.state == WindowPlacement::Maximised)
+        return PlacementUse::Maximise;
+    if (p.state == WindowPlacement::Normal && p.width > 75 && p.height > 75 && p.left >= -99 &&
+        p.left < desktop.width() - 50 && p.top < desktop.height() - 50)
+        return PlacementUse::Apply;
+    return PlacementUse::Keep;
 }
 
-FieldListModel::FieldListModel(QObject* parent) : QAbstractTableModel(parent)
-{}
-
-void FieldListModel::setFile(const AddressFile* file)
+TSDIAppForm::TSDIAppForm(TMyReg& settings, MessageAsker* asker, QWidget* parent)
+    : QMainWindow(parent), m_settings(settings),
+      m_paths(settings, QCoreApplication::applicationDirPath(), TMyReg::defaultDataFolders()),
+      m_asker(asker), m_toolBar(new QToolBar(QStringLiteral("Werkbalk"), this)),
+      m_centre(new QWidget(this)), m_grid(new RecordGrid(m_centre)),
+      m_infoLabel(new QLabel(m_centre)), m_postOpenTimer(new QTimer(this)),
+      m_autoSaveTimer(new QTimer(this)), m_lockTimer(new QTimer(this)),
+      m_flashTimer(new QTimer(this))
 {
-    beginResetModel();
-    m_file = file;
-    endResetModel();
-}
-
-int FieldListModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.isValid() || !m_file)
-        return 0;
-    return m_file->fieldCount();
-}
-
-int FieldListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-namespace {
-
-QVariant columnAlignment(int column)
-{
-    const bool number =
-        column == FieldListModel::NumberColumn || column == FieldListModel::WidthColumn;
-    return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
-}
-
-} // namespace
-
-QVariant FieldListModel::data(const QModelIndex& index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const int field = index.row() + 1;
-    if (role == Qt::TextAlignmentRole)
-        return columnAlignment(index.column());
-    if (role != Qt::DisplayRole)
-        return {};
-    const FieldDef& def = m_file->fields.at(field);
-    switch (index.column()) {
-    case NumberColumn:
-        return field;
-    case NameColumn:
-        return withoutAccelerators(m_file->fieldName(field));
-    case TypeColumn: {
-        const QString name = fieldtypes::TypeName(def.type());
-        // A code without a name still tells the user something.
-        return name.isEmpty() ? QString::number(def.type()) : name;
+    setWindowTitle(QStringLiteral("Lumidex Voor Windows"));
+    if (!m_asker) {
+        // The program's message dialog, a child of the window it is centred over.
+        m_asker = new TMyMessage(this);
     }
-    case WidthColumn:
-        return def.width();
-    default:
-        return {};
-    }
-}
+    m_passwordPrompt = [this](const QString& name) { return askPassword(this, name); };
 
-QVariant FieldListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal)
-        return {};
-    if (role == Qt::TextAlignmentRole)
-        return columnAlignment(section);
-    if (role != Qt::DisplayRole)
-        return {};
-    switch (section) {
-    case NumberColumn:
-        return QStringLiteral("Nr.");
-    case NameColumn:
-        return QStringLiteral("Veldnaam");
-    case TypeColumn:
-        return QStringLiteral("Type");
-    case WidthColumn:
-        return QStringLiteral("Breedte");
-    default:
-        return {};
-    }
-}
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setMovable(false);
+    addToolBar(m_toolBar);
+    m_commands.build(*this, *m_toolBar);
+    connectCommands();
+    m_recent.setEntries(m_settings.recentFiles());
 
-TSDIAppForm::TSDIAppForm(UserMessages* messages, QWidget* parent)
-    : QMainWindow(parent), m_messages(messages), m_fieldModel(new FieldListModel(this)),
-      m_fieldView(new QTableView(this)), m_recordCountLabel(new QLabel(this)),
-      m_fileNameLabel(new QLabel(this))
-{
-    if (!m_messages) {
-        m_dialogMessages = std::make_unique<DialogMessages>(this);
-        m_messages = m_dialogMessages.get();
-    }
+    auto* layout = new QVBoxLayout(m_centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+    m_infoLabel->setAlignment(Qt::AlignCenter);
+    m_infoLabel->hide();
+    setCentralWidget(m_centre);
+    connect(m_grid, &RecordGrid::statusTextChanged, this,
+            [this](const QString& text) { setStatus(SearchPanel, text); });
+    connect(m_grid, &RecordGrid::currentRecordChanged, this, [this] {
+        const int row = m_grid->currentRow();
+        setStatus(RecordPanel, row > 0 ? QString::number(row) : QStringLiteral("RecNr"));
+    });
 
-    m_fieldView->setModel(m_fieldModel);
-    m_fieldView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_fieldView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_fieldView->setAlternatingRowColors(true);
-    m_fieldView->verticalHeader()->hide();
-    m_fieldView->verticalHeader()->setDefaultSectionSize(fontMetrics().lineSpacing() + 6);
-    setCentralWidget(m_fieldView);
+    buildStatusBar();
 
-    statusBar()->addWidget(m_recordCountLabel);
-    statusBar()->addWidget(m_fileNameLabel, 1);
+    m_postOpenTimer->setObjectName(QStringLiteral("postOpenTimer"));
+    m_autoSaveTimer->setObjectName(QStringLiteral("autoSaveTimer"));
+    m_lockTimer->setObjectName(QStringLiteral("lockTimer"));
+    m_flashTimer->setInterval(kFlashMs);
+    connect(m_postOpenTimer, &QTimer::timeout, this, &TSDIAppForm::postOpenTick);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &TSDIAppForm::autoSaveTick);
+    connect(m_lockTimer, &QTimer::timeout, this, &TSDIAppForm::lockRetryTick);
+    connect(m_flashTimer, &QTimer::timeout, this, &TSDIAppForm::flashTick);
 
-    createCommands();
-    resize(720, 480);
+    m_lastInput.start();
+    qApp->installEventFilter(this);
+    setAcceptDrops(true);
+    resize(1100, 660);
     ShowNoFile();
 }
 
 TSDIAppForm::~TSDIAppForm()
 {
-    // The model is a child and outlives the file it points at.
-    m_fieldModel->setFile(nullptr);
+    qApp->removeEventFilter(this);
+    // The grid is a child and outlives the file it shows.
+    m_grid->setFile(nullptr);
 }
 
-void TSDIAppForm::createCommands()
+void TSDIAppForm::buildStatusBar()
 {
-    QMenu* menu = nullptr;
-    const char* menuText = nullptr;
-    for (const CommandEntry& entry : kCommands) {
-        if (!menuText || qstrcmp(menuText, entry.menu) != 0) {
-            menuText = entry.menu;
-            menu = menuBar()->addMenu(QString::fromUtf8(entry.menu));
-        } else if (entry.separatorBefore) {
-            menu->addSeparator();
+    const double scale = logicalDpiX() / 96.0;
+    for (int i = 0; i < kStatusPanels; ++i) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
+        label->setMinimumWidth(int(kPanelWidths[i] * scale));
+        if (i < MessagePanel) {
+            label->setFixedWidth(int(kPanelWidths[i] * scale));
+            statusBar()->addWidget(label);
+        } else {
+            statusBar()->addWidget(label, 1);
         }
-        QAction* action = menu->addAction(QString::fromUtf8(entry.text));
-        if (*entry.shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
-        action->setStatusTip(QString::fromUtf8(entry.hint));
-        const Command command = entry.command;
-        connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
-        m_actions[size_t(command)] = action;
+        m_panels[size_t(i)] = label;
+    }
+    m_panels[RecordPanel]->setAlignment(Qt::AlignCenter);
+    m_panels[RecordPanel]->setText(QStringLiteral("RecNr"));
+    m_panels[SearchPanel]->setText(QStringLiteral("Zoek:"));
+}
+
+void TSDIAppForm::connectCommands()
+{
+    for (const CommandSpec& spec : commandSpecs()) {
+        const CommandId id = spec.id;
+        connect(action(id), &QAction::triggered, this, [this, id] { runCommand(id); });
     }
 }
 
-void TSDIAppForm::runCommand(Command command)
+void TSDIAppForm::runCommand(CommandId id)
 {
-    switch (command) {
-    case Command::Open:
+    const int recent = int(id) - int(CommandId::Recent1);
+    if (recent >= 0 && recent < RecentFiles::kMaxEntries) {
+        openRecent(recent);
+        return;
+    }
+    switch (id) {
+    case CommandId::Open:
         openWithDialog();
         break;
-    case Command::Quit:
+    case CommandId::Save:
+        SaveFile();
+        break;
+    case CommandId::SaveAs:
+        saveAsWithDialog();
+        break;
+    case CommandId::Close:
         close();
+        break;
+    case CommandId::Information:
+        showInformation();
+        break;
+    case CommandId::FirstRecord:
+        if (m_file && m_file->records.LastRow() > 0)
+            m_grid->setCurrentRow(1);
+        break;
+    case CommandId::LastRecord:
+        if (m_file && m_file->records.LastRow() > 0)
+            m_grid->setCurrentRow(m_file->records.LastRow());
+        break;
+    default:
+        // Commands of parts of the program still to come are disabled.
         break;
     }
 }
 
-void TSDIAppForm::openWithDialog()
+void TSDIAppForm::restorePlacement()
 {
-    const QString folder =
-        m_filePath.isEmpty() ? QDir::homePath() : QFileInfo(m_filePath).absolutePath();
-    const QString name =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Openen"), folder,
-                                     QStringLiteral("Adresbestanden (*.LX3 *.LX4 *.BAK)"));
-    if (!name.isEmpty())
-        OpenFile(name);
-}
-
-bool TSDIAppForm::OpenFile(const QString& name)
-{
-    LoadResult result = [&] {
-        WaitCursor wait;
-        return LoadAddressFile(name);
-    }();
-    if (!result.ok()) {
-        m_messages->showError(programName(), result.message);
-        return false;
+    if (m_settings.options() & programoption::kNoWindowPlacement)
+        return;
+    const std::optional<WindowPlacement> placement = m_settings.LeesWinState();
+    if (!placement)
+        return;
+    const QScreen* desktop = screen();
+    const QSize size = desktop ? desktop->virtualSize() : QSize(1024, 768);
+    switch (placementUse(*placement, size)) {
+    case PlacementUse::Maximise:
+        setWindowState(windowState() | Qt::WindowMaximized);
+        break;
+    case PlacementUse::Apply:
+        resize(placement->width, placement->height);
+        move(placement->left, placement->top);
+        break;
+    case PlacementUse::Keep:
+        break;
     }
-
-    // The view moves to the new model before the old one is freed.
-    m_fieldModel->setFile(result.file.get());
-    m_file = std::move(result.file);
-    m_filePath = QFileInfo(name).absoluteFilePath();
-    fitColumns();
-    m_recordCountLabel->setText(QStringLiteral("%1 records").arg(m_file->records.recordCount()));
-    m_fileNameLabel->setText(QDir::toNativeSeparators(m_filePath));
-    UpdateCaptionAndCommands();
-    return true;
 }
 
-void TSDIAppForm::fitColumns()
+void TSDIAppForm::storePlacement()
 {
-    // Contents plus some air, so that neighbouring columns do not run together.
-    const int air = fontMetrics().averageCharWidth() * 2;
-    m_fieldView->resizeColumnsToContents();
-    for (int column = 0; column < m_fieldModel->columnCount(); ++column)
-        m_fieldView->setColumnWidth(column, m_fieldView->columnWidth(column) + air);
+    // A minimised window would come back as a bar nobody finds.
+    if (isMinimized())
+        return;
+    WindowPlacement p;
+    const bool maximised = isMaximized();
+    const QRect normal = maximised ? normalGeometry() : QRect(pos(), size());
+    p.top = normal.y();
+    p.left = normal.x();
+    p.height = normal.height();
+    p.width = normal.width();
+    p.state = maximised ? WindowPlacement::Maximised : WindowPlacement::Normal;
+    m_settings.SchrijfWinState(p);
 }
 
-void TSDIAppForm::ShowNoFile()
+void TSDIAppForm::start(const StartCommand& command)
 {
-    m_fieldModel->setFile(nullptr);
-    m_file.reset();
-    m_filePath.clear();
-    m_recordCountLabel->clear();
-    m_fileNameLabel->clear();
-    fitColumns();
-    UpdateCaptionAndCommands();
+    ShowNoFile();
+    const QString name =
+        command.fileName.isEmpty() ? QString() : m_paths.SetDriveLetter(command.fileName, false);
+    if (!name.isEmpty() && QFileInfo(name).isFile()) {
+        OpenFile(name, 3);
+        if (m_file && m_postOpenTimer->isActive() && m_file->records.recordCount() > 1 &&
+            !command.searchField.isEmpty()) {
+            m_searchField = startSearchField(command.searchField);
+            if (m_searchField > 0) {
+                m_searchValue = command.searchValue;
+                m_postOpenAction = 4;
+            }
+        }
+    } else {
+        if (!name.isEmpty()) {
+            CommandScope scope(*this, 0);
+            ShowMessageCode(*m_asker, int(MessageCode::FileNotFound), name);
+        }
+        switch (m_settings.GetStartActie()) {
+        case 1:
+            openWithDialog();
+            break;
+        case 2: {
+            const QString last = m_settings.GetLastFile();
+            if (!last.isEmpty()) {
+                CommandScope scope(*this, commandmode::kOpening);
+                if (QFileInfo(last).isFile())
+                    loadFile(QFileInfo(last).absoluteFilePath(), false);
+                else
+                    ShowMessageCode(*m_asker, int(MessageCode::FileNotFound), last);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    m_toolBar->setVisible(m_settings.ShowToolBar());
+}
+
+int TSDIAppForm::startSearchField(const QString& name) const
+{
+    const QString wanted = comparableFieldName(name);
+    for (int field = 1; field <= m_file->fieldCount(); ++field) {
+        const QString stored = m_file->fieldName(field);
+        if (stored.compare(name, Qt::CaseInsensitive) == 0 ||
+            comparableFieldName(stored).compare(wanted, Qt::CaseInsensitive) == 0)
+            return field;
+    }
+    return 0;
+}
+
+QString TSDIAppForm::filePath() const
+{
+    return m_file ? m_openPath : QString();
+}
+
+bool TSDIAppForm::isReadOnly() const
+{
+    return m_file && (m_readOnlyByLock || m_file->header.protectionMode() == 2);
+}
+
+QString TSDIAppForm::statusText(int panel) const
+{
+    return panel >= 0 && panel < kStatusPanels ? m_panels[size_t(panel)]->text() : QString();
+}
+
+void TSDIAppForm::setStatus(int panel, const QString& text)
+{
+    m_panels[size_t(panel)]->setText(text);
+}
+
+void TSDIAppForm::InfoLabel(const QString& text)
+{
+    if (!text.isEmpty()) {
+        m_grid->hide();
+        m_infoLabel->setText(text);
+        placeInfoLabel();
+        m_infoLabel->show();
+        m_infoLabel->raise();
+        if (!m_waitCursor) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            m_waitCursor = true;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    m_infoLabel->hide();
+    m_grid->setVisible(m_file != nullptr);
+    if (m_waitCursor) {
+        QGuiApplication::restoreOverrideCursor();
+        m_waitCursor = false;
+    }
+}
+
+void TSDIAppForm::placeInfoLabel()
+{
+    m_infoLabel->adjustSize();
+    const QSize size = m_infoLabel->size();
+    m_infoLabel->move((m_centre->width() - size.width()) / 2, m_centre->height() / 3);
 }
 
 void TSDIAppForm::UpdateCaptionAndCommands()
 {
-    setWindowTitle(m_file ? programName() + QStringLiteral(" - ") + QFileInfo(m_filePath).fileName()
-                          : programName());
+    CommandState state;
+    state.fileOpen = m_file != nullptr;
+    state.readOnly = isReadOnly();
+    state.fieldsLocked = m_file && ChangeBits::fieldDefinitionsLocked(m_file->header);
+    state.copyOffered = m_postOpenAction == 2;
+    state.recentCount = int(m_recent.entries().size());
+
+    QString caption = m_file ? m_paths.Caption_Fname() : programName();
+    if (m_file) {
+        if (state.readOnly) {
+            caption += QStringLiteral(" [alleen lezen]");
+            m_autoSaveTimer->stop();
+        } else if (state.fieldsLocked) {
+            caption += QStringLiteral(" [geen veldindeling]");
+        }
+        if (m_file->filter.isOn())
+            caption += QStringLiteral(" [filter actief]");
+    }
+    setWindowTitle(caption);
+    m_commands.setRecentFiles(m_recent.entries());
+    m_commands.apply(state);
+}
+
+int TSDIAppForm::selectedCount() const
+{
+    if (!m_file)
+        return 0;
+    int count = 0;
+    for (int i = 1; i < m_file->records.count(); ++i) {
+        if (m_file->records.RecordAt(i).attr & TGegevens::kSelected)
+            ++count;
+    }
+    return count;
+}
+
+void TSDIAppForm::showSelectionCount()
+{
+    setStatus(SelectionPanel,
+              m_file ? QStringLiteral("Geselecteerd : %1").arg(selectedCount()) : QString());
+}
+
+void TSDIAppForm::showInformation()
+{
+    CommandScope scope(*this, 0);
+    const QString version = QCoreApplication::applicationVersion();
+    m_asker->ask(makeMessageRequest(
+        QStringLiteral("Informatie"),
+        programName() + (version.isEmpty() ? QString() : u' ' + version) +
+            QStringLiteral("\rKaartenbak voor adressen en andere gegevens\r\rQt ") +
+            QString::fromLatin1(qVersion()),
+        0));
+}
+
+void TSDIAppForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    const bool files = !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& u) {
+        return u.isLocalFile();
+    });
+    // The file is opened, not moved: whatever the source proposes, the action is a copy.
+    if (files && (event->possibleActions() & Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void TSDIAppForm::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty())
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The drop source waits until this handler returns: ask and open after that.
+    if (urls.size() > 1) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                CommandScope scope(*this, 0);
+                ShowMessageCode(*m_asker, int(MessageCode::TooManyDroppedFiles));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const QString name = urls.constFirst().toLocalFile();
+    QMetaObject::invokeMethod(
+        this, [this, name] { OpenFile(name, 3); }, Qt::QueuedConnection);
 }

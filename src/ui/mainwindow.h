@@ -1,114 +1,236 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "clock.h"
+#include "commandtable.h"
+#include "documentstate.h"
+#include "filepaden.h"
+#include "lockfile.h"
+
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class AddressFile;
-class QAction;
+class FileCipher;
+class MessageAsker;
 class QLabel;
-class QTableView;
+class QTimer;
+class RecordGrid;
+class TMyReg;
+struct WindowPlacement;
 
-/// How the main window tells the user something. The program shows a modal box; tests record
-/// the texts instead of blocking on one.
-class UserMessages
+/// What the command line asks for at start: a file, and "/F " + field + ";" + value for a
+/// quick search in that field once the file is open.
+struct StartCommand
 {
-public:
-    virtual ~UserMessages() = default;
-    /// A failure the user has to read before going on.
-    virtual void showError(const QString& title, const QString& text) = 0;
+    QString fileName;
+    QString searchField;
+    QString searchValue;
+
+    bool operator==(const StartCommand&) const = default;
 };
 
-/// Shows each message in a modal message box over `parent`.
-class DialogMessages final : public UserMessages
-{
-public:
-    explicit DialogMessages(QWidget* parent) : m_parent(parent) {}
-    void showError(const QString& title, const QString& text) override;
+/// The program arguments (the program itself left out) as one command line: joined by single
+/// blanks, an argument that holds a blank between double quotes.
+QString joinStartArguments(const QStringList& arguments);
+/// Cuts the start search ("/F " + text up to the next blank, or a quoted text) out of the
+/// command line; the rest, without surrounding quotes and blanks, is the file name.
+StartCommand parseStartCommand(const QString& commandLine);
 
-private:
-    QWidget* m_parent;
+/// What becomes of the stored window placement on a desktop of size `desktop`.
+enum class PlacementUse
+{
+    Keep, // the designed size and position
+    Maximise,
+    Apply,
+};
+PlacementUse placementUse(const WindowPlacement& placement, const QSize& desktop);
+
+/// Work other code asks the main window to do once the running event handler has returned.
+/// The codes are the program's own and keep their numbers; codes without a handler yet are
+/// accepted and ignored.
+enum class DeferredCommand : int
+{
+    RecountRows = 1,
+    ToggleRowSelection = 2,
+    ClearSelection = 4,
+    SortOnColumn = 5,
+    SortOnColumnDescending = 6,
+    AutomaticSort = 7,
+    AskFilterOff = 8,
+    RecomputeLayout = 9,
+    ReapplyFilter = 10,
+    RecomputeLayoutWide = 11,
+    QueryFormSelection = 12,
+    SortOnColumnPlain = 13,
+    RebuildColumns = 14,
+    FlashTabStrip = 15,
+    StoreWorkingState = 16,
+    ReapplyView = 17,
+    EditField = 18,
+    Reload = 19,
+    MemoCheck = 20,
+    RefreshRow = 21,
+    NothingFound = 22,
+    RecomputeLayoutAll = 23,
+    ClearCellSelection = 24,
+    LinkedRecordsButton = 25,
+    FocusGrid = 32,
+    CloseEditScreen = 33,
+    EndFieldMoving = 40,
+    ClearSelectionToo = 41,
+    UpdateCheckResult = 80,
 };
 
-/// The field list of a file as a read-only table: number, name, type and width.
-class FieldListModel final : public QAbstractTableModel
-{
-    Q_OBJECT
+/// Mode bits of TSDIAppForm::PrepareForCommand.
+namespace commandmode {
+inline constexpr int kCloseEditScreen = 0x01;
+inline constexpr int kOntoLastRecord = 0x02; // a current row below the last record moves up
+inline constexpr int kFilterOff = 0x04;
+inline constexpr int kClosing = 0x80;
+inline constexpr int kOpening = kCloseEditScreen | kOntoLastRecord;
+} // namespace commandmode
 
-public:
-    enum Column
-    {
-        NumberColumn,
-        NameColumn,
-        TypeColumn,
-        WidthColumn,
-        ColumnCount
-    };
-
-    explicit FieldListModel(QObject* parent = nullptr);
-
-    /// Shows the fields of `file`, or nothing for nullptr. The model does not own the file;
-    /// set the new file before the old one is freed.
-    void setFile(const AddressFile* file);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-
-private:
-    const AddressFile* m_file = nullptr;
-};
-
-/// The main window.
+/// The main window: the grid of the open address file with its menus, tool bar and status
+/// bar, and the opening, saving and closing of the file.
+///
+/// Every command that shows a dialog runs between PrepareForCommand and ResumeTimers. Timers
+/// and deferred commands that arrive in between (a modal dialog runs its own event loop) do
+/// nothing or wait, so that nothing runs inside a command that is still going on.
 class TSDIAppForm final : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    /// The commands of the menus. Each has one action, made from one table that also gives
-    /// its menu, text, shortcut and hint.
-    enum class Command
-    {
-        Open,
-        Quit
-    };
-    static constexpr int kCommandCount = 2;
+    /// Asks for the password of `fileName`; nothing when the user cancels.
+    using PasswordPrompt = std::function<std::optional<QString>(const QString& fileName)>;
+    static constexpr int kStatusPanels = 5;
 
-    /// `messages` nullptr: failures are shown in message boxes. Otherwise it must outlive
-    /// the window.
-    explicit TSDIAppForm(UserMessages* messages = nullptr, QWidget* parent = nullptr);
+    /// `asker` nullptr: the program's message dialog. Otherwise it must outlive the window.
+    explicit TSDIAppForm(TMyReg& settings, MessageAsker* asker = nullptr,
+                         QWidget* parent = nullptr);
     ~TSDIAppForm() override;
 
-    /// Reads `name` into a new model and shows it. On failure the user gets the reader's
-    /// message, the file shown before stays open and the result is false.
-    bool OpenFile(const QString& name);
+    /// Size, position and state as stored when the window was last closed.
+    void restorePlacement();
+    /// Opens the file of the command line, or does the start action of the settings.
+    void start(const StartCommand& command);
 
-    /// The open file, nullptr when none is open.
-    const AddressFile* file() const { return m_file.get(); }
-    /// The path of the open file, empty when none is open.
-    QString filePath() const { return m_filePath; }
-    QAction* action(Command command) const { return m_actions[size_t(command)]; }
+    /// Asks to save pending changes, then opens `name` by its kind (filter index of the open
+    /// dialog; 3 for names from the command line or dropped). A failed open leaves the file
+    /// that was open.
+    bool OpenFile(const QString& name, int filterIndex = 3);
+    /// "Bewaren ...".
+    bool SaveFile();
+    /// "Bewaren als ..." with the name chosen; `resetRecordIds` for the dialog's "Reset Record
+    /// ID" type.
+    bool SaveFileAs(const QString& name, bool resetRecordIds = false);
+    /// Asks whether to save unsaved changes; false when the user cancelled or the save failed.
+    bool CheckVeranderd();
+    /// Marks the open file as changed (`ChangeBits`), and arms automatic saving.
+    void markChanged(quint8 bits);
 
-private:
-    void createCommands();
-    void runCommand(Command command);
-    void openWithDialog();
-    void fitColumns();
-    /// Puts the window into the state without an open file.
-    void ShowNoFile();
+    /// Before a command that shows a dialog (`commandmode` bits): from here until the matching
+    /// ResumeTimers, timers let their ticks pass and deferred commands wait. Pairs nest.
+    void PrepareForCommand(int mode);
+    /// After the command: re-arms automatic saving and runs the deferred commands that waited.
+    void ResumeTimers();
+    bool commandRunning() const { return m_commandDepth > 0; }
+    /// Asks for `code` to be run once the current event handler has returned.
+    void postCommand(DeferredCommand code, int argument = 0);
+
+    /// With a text: hides the grid and shows the text with the wait cursor. Without: back.
+    void InfoLabel(const QString& text = {});
     void UpdateCaptionAndCommands();
 
-    std::unique_ptr<DialogMessages> m_dialogMessages;
-    UserMessages* m_messages;
+    AddressFile* file() const { return m_file.get(); }
+    /// The full name of the open file, empty when none is open.
+    QString filePath() const;
+    bool isReadOnly() const;
+    const ChangeBits& changes() const { return m_changes; }
+    QAction* action(CommandId id) const { return m_commands.action(id); }
+    RecordGrid* grid() const { return m_grid; }
+    QString statusText(int panel) const;
+    QStringList recentFiles() const { return m_recent.entries(); }
+    void setPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private Q_SLOTS:
+    // Slots of the timers; while a command runs they return at once.
+    void postOpenTick();
+    void autoSaveTick();
+    void lockRetryTick();
+
+private:
+    void buildStatusBar();
+    void connectCommands();
+    void runCommand(CommandId id);
+    void StopTimers(int mode);
+    void ShowNoFile();
+    bool loadFile(const QString& path, bool keepCurrentRecord);
+    /// Takes the lock of the file just opened or saved; the message code to show, 0 for none.
+    int takeLock(const QString& path);
+    bool writeFile(const QString& path, bool newIdentity, bool renumber);
+    void switchToSavedName(const QString& path);
+    void openWithDialog();
+    bool saveAsWithDialog();
+    void openRecent(int index);
+    void armAutoSave();
+    void runDeferred(int code, int argument);
+    void flashTick();
+    int selectedCount() const;
+    void showSelectionCount();
+    void setStatus(int panel, const QString& text);
+    int startSearchField(const QString& name) const;
+    int idleSeconds() const;
+    void placeInfoLabel();
+    void storePlacement();
+    void showInformation();
+
+    TMyReg& m_settings;
+    TFilePaden m_paths;
+    SystemClock m_clock;
+    MessageAsker* m_asker;
+    PasswordPrompt m_passwordPrompt;
+
     std::unique_ptr<AddressFile> m_file;
-    QString m_filePath;
-    std::array<QAction*, kCommandCount> m_actions{};
-    FieldListModel* m_fieldModel;
-    QTableView* m_fieldView;
-    QLabel* m_recordCountLabel;
-    QLabel* m_fileNameLabel;
+    std::unique_ptr<FileCipher> m_cipher;
+    QString m_openPath; // also for a backup, which has no name of its own to save under
+    LockFile m_lock;
+    bool m_readOnlyByLock = false;
+    ChangeBits m_changes;
+    RecentFiles m_recent;
+    bool m_layoutChangedOnLoad = false;
+
+    CommandActions m_commands;
+    QToolBar* m_toolBar;
+    QWidget* m_centre;
+    RecordGrid* m_grid;
+    QLabel* m_infoLabel;
+    std::array<QLabel*, kStatusPanels> m_panels{};
+
+    int m_commandDepth = 0;
+    bool m_closing = false;
+    bool m_waitCursor = false;
+    QList<std::pair<int, int>> m_heldCommands;
+
+    QTimer* m_postOpenTimer;
+    QTimer* m_autoSaveTimer;
+    QTimer* m_lockTimer;
+    QTimer* m_flashTimer;
+    int m_flashCount = 0;
+    int m_postOpenAction = 0;
+    int m_searchField = 0;
+    QString m_searchValue;
+    QElapsedTimer m_lastInput;
 };

@@ -1,16 +1,51 @@
 #pragma once
 
+#include "quicksearch.h"
+
+#include <QColor>
 #include <QWidget>
+#include <functional>
 
 class AddressFile;
 class QAbstractItemModel;
+class QBoxLayout;
+class QKeyEvent;
+class QModelIndex;
+class QMouseEvent;
+class QTabBar;
+class QTableView;
+class QTimer;
+class RecordGridModel;
+
+namespace recordgrid {
+class FrozenStrip;
+class GridView;
+} // namespace recordgrid
 
 /// The record grid: the records of the open file in rows, its fields in columns.
+///
+/// A table view over `RecordGridModel` with the selection column (and the record-ID column
+/// and any frozen field columns) kept at the left by a strip painted over the view, the index
+/// tabs beside it, and the grid's own keys, mouse actions and quick search.
 class RecordGrid final : public QWidget
 {
     Q_OBJECT
 
 public:
+    /// Requests the grid passes on to the commands of the main window.
+    enum class Command
+    {
+        DeleteRecord, // Del
+        CopyField,    // Ctrl+C
+        PasteRecords, // Ctrl+V
+        ToggleFilter, // F9
+        ShowLinked,   // Shift+F9
+        QueryForm,    // Shift+F11
+        Help,         // F1
+        MoveWindow,   // Shift+F1
+    };
+    Q_ENUM(Command)
+
     explicit RecordGrid(QWidget* parent = nullptr);
     ~RecordGrid() override;
 
@@ -29,10 +64,96 @@ public:
     bool quickSearch(const QString& text, int field = 0);
     QAbstractItemModel* model() const;
 
+    RecordGridModel* gridModel() const { return m_model; }
+    /// The scrolling view (the frozen columns lie over its left part).
+    QTableView* view() const;
+    QString quickSearchText() const { return m_search.text(); }
+    /// Shows the sort marker on `field` (0 = record ID, -1 none); set by the sort.
+    void setSortMarker(int field, bool ascending);
+    /// The background of selected records (invalid: the tooltip colour).
+    void setSelectionColour(const QColor& colour);
+    /// Asked when a quick search finds nothing while a filter is on; true switches the filter
+    /// off and searches again from the top.
+    void setFilterOffAsker(std::function<bool(const QString& title, const QString& text)> ask);
+    /// Computes column widths and row heights again (F12).
+    void recomputeLayout();
+
 Q_SIGNALS:
     /// A text for the status bar (the quick search shows "Zoek: " + text + "_").
     void statusTextChanged(const QString& text);
     /// The user asked to open a record (double click, Enter); the list index.
     void recordActivated(int index);
     void currentRecordChanged(int index);
+    /// Records were selected or deselected in the grid.
+    void recordSelectionChanged();
+    /// A header click asks to sort on `field` (0 = record ID).
+    void sortRequested(int field, bool ascending);
+    /// An index tab was clicked: its entry number (0 = show all records).
+    void indexTabActivated(int entry);
+    void commandRequested(RecordGrid::Command command);
+    /// The record context menu, at a global position.
+    void contextMenuRequested(const QPoint& globalPos);
+
+private:
+    enum class SearchFrom
+    {
+        Top,
+        Current,
+        Next
+    };
+
+    void applyFile();
+    void applyFont();
+    void applyColumnWidths();
+    void applyDefaultRowHeight();
+    void applyRecordRowHeights();
+    void applyFrozenColumns();
+    void updateFrozenGeometry();
+    void rebuildTabs();
+    void flashTabs();
+
+    bool handleKey(QKeyEvent* event);
+    bool handleMousePress(const QModelIndex& index, const QRect& cell, QMouseEvent* event);
+    bool handleDoubleClick(const QModelIndex& index, QMouseEvent* event);
+    void headerClicked(int section);
+    void columnResized(int column, int oldSize, int newSize);
+    void columnMoved(int logical, int oldVisual, int newVisual);
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous);
+
+    void typeQuickSearch(QChar c);
+    bool runQuickSearch(SearchFrom from, const QuickSearchColumns& columns, bool offerFilterOff);
+    void clearQuickSearch();
+    void startClearTimer();
+
+    void editCurrentCell();
+    void toggleRowSelection(int row, bool range);
+    void toggleCellSelection(const QModelIndex& index);
+    void endCellSelection();
+    void selectAllOrNone();
+    void changeFontSize(int step);
+    void setCurrentCell(int row, int column);
+    QModelIndex current() const;
+    /// The column a new current cell starts in: the first field column.
+    int firstFieldColumn() const;
+
+    AddressFile* m_file = nullptr;
+    RecordGridModel* m_model;
+    recordgrid::GridView* m_view;
+    recordgrid::FrozenStrip* m_frozen = nullptr;
+    QTabBar* m_tabs;
+    QBoxLayout* m_layout;
+    QTimer* m_clearTimer;
+    QTimer* m_editTimer;
+    QTimer* m_flashTimer;
+    int m_flashCount = 0;
+    QuickSearch m_search;
+    std::function<bool(const QString&, const QString&)> m_askFilterOff;
+    QColor m_selectionColour;
+    int m_lastSelect = -1;        // list index of the record last selected by a click
+    int m_lastRecord = -1;        // list index last reported as current
+    bool m_cellSelection = false; // single cells are selected (Ctrl+click)
+    bool m_searching = false;     // a hit moves the current cell: keep the text
+    bool m_searchBusy = false;    // a search runs (and lets events through)
+    bool m_cancelSearch = false;
+    bool m_applyingLayout = false;
 };

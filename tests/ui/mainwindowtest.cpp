@@ -3,101 +3,84 @@
 #include "addressfile.h"
 #include "addressfilereader.h"
 #include "addressfilewriter.h"
+#include "messagecatalogue.h"
+#include "programsettings.h"
+#include "protection.h"
+#include "recordgrid.h"
 
-#include <QAbstractItemModelTester>
+#include <QAbstractItemModel>
+#include <QAction>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QStatusBar>
-#include <QTableView>
+#include <QMimeData>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
-#include <vector>
 
-// Readable failure output. Found by argument-dependent lookup, so they live where QString does.
-void PrintTo(const QString& s, std::ostream* os)
+// Readable failure output; found by argument-dependent lookup, so it lives where QString does.
+inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
-}
-
-void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
 }
 
 namespace {
 
 const char* const kSample = LUMIDEX_SAMPLE_FILE;
+constexpr int kPlaatsField = 6;
+constexpr int kNameField = 2;
 
-struct Message
-{
-    QString title;
-    QString text;
-};
-
-class RecordingMessages final : public UserMessages
+/// Answers the window's questions from a script (the default answer when it runs out) and
+/// keeps what was asked. `during` runs while the next question is up, as a timer would fire
+/// inside a modal dialog.
+class TestAsker final : public MessageAsker
 {
 public:
-    void showError(const QString& title, const QString& text) override
+    MessageAnswer ask(const MessageRequest& request) override
     {
-        messages.push_back({title, text});
+        asked.append(request);
+        if (during)
+            std::exchange(during, {})();
+        if (answers.isEmpty())
+            return {request.defaultResult, false, -1};
+        return {answers.takeFirst(), false, -1};
     }
-    std::vector<Message> messages;
+    QList<int> codes() const
+    {
+        QList<int> out;
+        for (const MessageRequest& r : asked)
+            out << (r.code & 0xFFFF);
+        return out;
+    }
+
+    QList<MessageResult> answers;
+    std::function<void()> during;
+    QList<MessageRequest> asked;
 };
 
-/// What the user sees of the open file.
-struct Shown
+QByteArray bytesOf(const QString& path)
 {
-    QString caption;
-    QStringList statusTexts;
-    QStringList rows; // "nr|name|type|width"
-
-    bool operator==(const Shown&) const = default;
-};
-
-void PrintTo(const Shown& s, std::ostream* os)
-{
-    PrintTo(s.caption, os);
-    *os << " status ";
-    PrintTo(s.statusTexts, os);
-    *os << " rows ";
-    PrintTo(s.rows, os);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QAbstractItemModel* fieldTable(const TSDIAppForm& window)
+void invokeTimer(TSDIAppForm& window, const char* slot)
 {
-    return window.findChild<QTableView*>()->model();
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window, slot)) << slot;
 }
 
-Shown shown(const TSDIAppForm& window)
+QString backupOf(const QString& path)
 {
-    Shown s;
-    s.caption = window.windowTitle();
-    for (const QLabel* label : window.statusBar()->findChildren<QLabel*>()) {
-        if (!label->text().isEmpty())
-            s.statusTexts << label->text();
-    }
-    s.statusTexts.sort();
-    const QAbstractItemModel* model = fieldTable(window);
-    for (int row = 0; row < model->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model->columnCount(); ++column)
-            cells << model->index(row, column).data().toString();
-        s.rows << cells.join(u'|');
-    }
-    return s;
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    QFile file(dir.filePath(name));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return file.fileName();
+    return QFileInfo(path).absolutePath() + u'/' + QFileInfo(path).completeBaseName() +
+           QStringLiteral(".BAK");
 }
 
 class MainWindowTest : public ::testing::Test
@@ -105,199 +88,652 @@ class MainWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::exists(QString::fromUtf8(kSample))) << kSample;
         ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(kSample), sample));
     }
 
-    QString sample() const { return QString::fromUtf8(kSample); }
-
-    /// The sample with only its first `records` records and field 2 renamed, saved as
-    /// `name` in the temporary folder.
-    QString smallerCopy(const QString& name, int records) const
+    /// The sample, changed by `change` and saved as `name` in the temporary folder.
+    QString variant(const QString& name, const std::function<void(AddressFile&)>& change,
+                    const FileCipher* cipher = nullptr) const
     {
-        LoadResult loaded = LoadAddressFile(sample());
+        LoadResult loaded = LoadAddressFile(sample);
         if (!loaded.ok()) {
             ADD_FAILURE() << loaded.message.toStdString();
             return {};
         }
-        AddressFile& f = *loaded.file;
-        while (f.records.recordCount() > records)
-            f.records.removeAt(f.records.count() - 1);
-        f.setFieldName(2, QStringLiteral("&Achternaam :"));
+        change(*loaded.file);
         const QString path = dir.filePath(name);
-        const SaveResult saved = SaveAddressFile(f, path);
+        SaveOptions options;
+        options.cipher = cipher;
+        const SaveResult saved = SaveAddressFile(*loaded.file, path, options);
         EXPECT_TRUE(saved.ok) << saved.message.toStdString();
         return path;
     }
 
+    /// Changes the name of the first record in the open file, as an edit would.
+    void editFirstRecord(TSDIAppForm& w, const QString& name = QStringLiteral("Aangepast, Anna"))
+    {
+        ASSERT_NE(w.file(), nullptr);
+        ASSERT_TRUE(w.file()->records.RecordAt(1).SetVeldStr(kNameField, name));
+        w.markChanged(ChangeBits::kRecordData);
+    }
+
     QTemporaryDir dir;
-    RecordingMessages messages;
-    TSDIAppForm window{&messages};
-    QAbstractItemModelTester modelTester{fieldTable(window),
-                                         QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QString sample = dir.filePath(QStringLiteral("Voorbeeld.LX3"));
+    TMyReg settings{dir.filePath(QStringLiteral("lumidex.ini"))};
+    TestAsker asker;
+    TSDIAppForm window{settings, &asker};
 };
 
-TEST_F(MainWindowTest, without_file_shows_program_name_and_nothing_else)
+TEST_F(MainWindowTest, start_with_file_shows_it_in_caption_status_bar_and_grid)
 {
-    EXPECT_EQ(shown(window), (Shown{QStringLiteral("Lumidex"), {}, {}}));
+    window.start({sample, {}, {}});
+
+    EXPECT_TRUE(asker.asked.isEmpty());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Voorbeeld"));
+    ASSERT_NE(window.file(), nullptr);
+    EXPECT_EQ(window.file()->records.recordCount(), 50);
+    ASSERT_NE(window.grid()->model(), nullptr);
+    EXPECT_EQ(window.grid()->model()->rowCount(), 50);
+    EXPECT_EQ(window.statusText(1), QStringLiteral("1"));
+    EXPECT_EQ(window.statusText(2), QStringLiteral("Zoek:"));
+    EXPECT_EQ(window.statusText(3), QStringLiteral("Geselecteerd : 0"));
+    EXPECT_EQ(window.recentFiles(), QStringList{QFileInfo(sample).absoluteFilePath()});
+    EXPECT_TRUE(window.action(CommandId::Save)->isEnabled());
+    EXPECT_TRUE(QFile::exists(LockFile::lockPathFor(sample)));
+
+    // Opening alone changes nothing that would have to be saved.
+    invokeTimer(window, "postOpenTick");
+    EXPECT_FALSE(window.changes().hasUnsaved());
+}
+
+TEST_F(MainWindowTest, without_file_shows_program_name_and_offers_only_opening)
+{
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Lumidex"));
+    EXPECT_EQ(window.statusText(1), QStringLiteral("RecNr"));
+    EXPECT_EQ(window.statusText(2), QStringLiteral("Zoek:"));
     EXPECT_EQ(window.file(), nullptr);
+    EXPECT_TRUE(window.action(CommandId::Open)->isEnabled());
+    EXPECT_FALSE(window.action(CommandId::Save)->isEnabled());
+    EXPECT_FALSE(window.action(CommandId::SaveAs)->isEnabled());
+
+    // Menu hints go to the message panel, not over the whole status bar.
+    QStatusTipEvent hint(QStringLiteral("Bewaar met &nieuwe naam\r\nof als txt"));
+    QCoreApplication::sendEvent(&window, &hint);
+    EXPECT_EQ(window.statusText(4), QStringLiteral("Bewaar met nieuwe naam of als txt"));
+    EXPECT_EQ(window.statusText(2), QStringLiteral("Zoek:"));
 }
 
-TEST_F(MainWindowTest, sample_shows_fields_record_count_and_file_name)
+TEST_F(MainWindowTest, missing_start_file_is_reported_then_the_start_action_runs)
 {
-    ASSERT_TRUE(window.OpenFile(sample()));
+    struct Case
+    {
+        const char* name;
+        int startAction;
+        QString expectedCaption;
+    };
+    const Case cases[] = {
+        {"no_start_action", 0, QStringLiteral("Lumidex")},
+        {"open_last_file", 2, QStringLiteral("Voorbeeld")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMyReg caseSettings(dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".ini")));
+        caseSettings.SchrijfInteger(QString::fromLatin1(settingname::StartActie), c.startAction);
+        caseSettings.SetLastPath(sample);
+        TestAsker caseAsker;
+        TSDIAppForm w(caseSettings, &caseAsker);
 
-    EXPECT_TRUE(messages.messages.empty());
-    const Shown s = shown(window);
-    EXPECT_EQ(s.caption, QStringLiteral("Lumidex - Voorbeeld.LX3"));
-    EXPECT_EQ(s.statusTexts,
-              (QStringList{QDir::toNativeSeparators(QFileInfo(sample()).absoluteFilePath()),
-                           QStringLiteral("50 records")}));
-    // Names lose their accelerator marks; the e-mail field has the old standard code 15.
-    EXPECT_EQ(s.rows, (QStringList{
-                          QStringLiteral("1|Bewerkt op :|Laatst bewerkt|0"),
-                          QStringLiteral("2|Naam :|Standaard|40"),
-                          QStringLiteral("3|Geb. Datum|Datum|9"),
-                          QStringLiteral("4|Straat+Nr. :|Standaard|40"),
-                          QStringLiteral("5|Postcode :|Postcode|8"),
-                          QStringLiteral("6|Plaats :|Standaard|30"),
-                          QStringLiteral("7|Telefoon :|Cijfers|15"),
-                          QStringLiteral("8|E-mail :|Standaard|40"),
-                          QStringLiteral("9|Opmerking :|Groot tekstveld|4"),
-                      }));
-    const QAbstractItemModel* model = fieldTable(window);
-    QStringList headers;
-    for (int column = 0; column < model->columnCount(); ++column)
-        headers << model->headerData(column, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, (QStringList{"Nr.", "Veldnaam", "Type", "Breedte"}));
+        w.start({dir.filePath(QStringLiteral("Weg.LX3")), {}, {}});
+
+        ASSERT_EQ(caseAsker.codes(), QList<int>{int(MessageCode::FileNotFound)});
+        EXPECT_TRUE(caseAsker.asked.at(0).text.contains(QStringLiteral("Weg.LX3")));
+        EXPECT_EQ(w.windowTitle(), c.expectedCaption);
+        EXPECT_EQ(w.file() != nullptr, c.startAction == 2);
+    }
 }
 
-TEST_F(MainWindowTest, second_file_replaces_the_first)
+TEST_F(MainWindowTest, start_search_finds_the_record_once_loading_is_done)
 {
-    const QString second = smallerCopy(QStringLiteral("Tweede.LX3"), 3);
-    ASSERT_TRUE(window.OpenFile(sample()));
+    window.start({sample, QStringLiteral("plaats"), QStringLiteral("Arnhem")});
+    const auto* postOpen = window.findChild<QTimer*>(QStringLiteral("postOpenTimer"));
+    ASSERT_TRUE(postOpen && postOpen->isActive());
+    EXPECT_EQ(postOpen->interval(), 250);
+    EXPECT_EQ(window.statusText(2), QStringLiteral("Zoek:"));
 
+    invokeTimer(window, "postOpenTick");
+
+    EXPECT_EQ(window.statusText(2).toUpper(), QStringLiteral("ZOEK: ARNHEM_"));
+    const int index = window.grid()->currentIndex();
+    ASSERT_TRUE(window.file()->records.isRecord(index));
+    EXPECT_TRUE(window.file()
+                    ->records.RecordAt(index)
+                    .PrintStr(kPlaatsField)
+                    .startsWith(QStringLiteral("Arnhem")));
+    EXPECT_EQ(postOpen->interval(), 10000) << "later ticks do the idle work";
+    EXPECT_TRUE(asker.asked.isEmpty());
+}
+
+TEST_F(MainWindowTest, start_search_on_a_field_the_file_does_not_have_does_nothing)
+{
+    window.start({sample, QStringLiteral("Woonplaats"), QStringLiteral("Arnhem")});
+    const int row = window.grid()->currentRow();
+
+    invokeTimer(window, "postOpenTick");
+
+    EXPECT_EQ(window.statusText(2), QStringLiteral("Zoek:"));
+    EXPECT_EQ(window.grid()->currentRow(), row);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Voorbeeld"));
+}
+
+TEST_F(MainWindowTest, recent_file_commands_open_their_entry_or_report_it_gone)
+{
+    const QString gone = dir.filePath(QStringLiteral("Weg.LX3"));
+    settings.setRecentFiles({gone, sample});
+    TSDIAppForm w(settings, &asker);
+    QAction* first = w.action(CommandId::Recent1);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(w.action(CommandId::Recent2)->isVisible());
+    EXPECT_FALSE(w.action(CommandId::Recent3)->isVisible());
+    EXPECT_EQ(first->text(), QStringLiteral("&1 ") + QDir::toNativeSeparators(gone));
+
+    first->trigger();
+    EXPECT_EQ(asker.codes(), QList<int>{int(MessageCode::FileNotFound)});
+    EXPECT_EQ(w.file(), nullptr);
+
+    w.action(CommandId::Recent2)->trigger();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Voorbeeld"));
+    EXPECT_EQ(w.recentFiles(), (QStringList{sample, gone}));
+    ASSERT_TRUE(w.close());
+    EXPECT_EQ(settings.recentFiles(), (QStringList{sample, gone}));
+}
+
+TEST_F(MainWindowTest, first_and_last_record_buttons_move_the_current_row)
+{
+    ASSERT_TRUE(window.OpenFile(sample));
+    window.action(CommandId::LastRecord)->trigger();
+    EXPECT_EQ(window.grid()->currentRow(), 50);
+    EXPECT_EQ(window.statusText(1), QStringLiteral("50"));
+    window.action(CommandId::FirstRecord)->trigger();
+    EXPECT_EQ(window.grid()->currentRow(), 1);
+}
+
+TEST(StartCommandTest, file_name_and_start_search_are_taken_apart)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        StartCommand expected;
+    };
+    const Case cases[] = {
+        {"file_only", {"/data/Adressen.LX3"}, {"/data/Adressen.LX3", {}, {}}},
+        {"blank_in_name_split_by_the_shell",
+         {"/data/Mijn", "adressen.LX3"},
+         {"/data/Mijn adressen.LX3", {}, {}}},
+        {"blank_in_one_argument", {"/data/Mijn adressen.LX3"}, {"/data/Mijn adressen.LX3", {}, {}}},
+        {"search_before_file",
+         {"/F", "Plaats;Arnhem", "/data/A.LX3"},
+         {"/data/A.LX3", "Plaats", "Arnhem"}},
+        {"search_after_file",
+         {"/data/A.LX3", "/F", "Plaats;Arnhem"},
+         {"/data/A.LX3", "Plaats", "Arnhem"}},
+        {"quoted_search_with_blank",
+         {"/F", "Naam;Berg, Julia", "/data/A.LX3"},
+         {"/data/A.LX3", "Naam", "Berg, Julia"}},
+        {"search_without_value", {"/F", "Plaats", "/data/A.LX3"}, {"/data/A.LX3", "Plaats", {}}},
+        {"folder_named_F", {"/data/F oo/A.LX3"}, {"/data/F oo/A.LX3", {}, {}}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StartCommand got = parseStartCommand(joinStartArguments(c.arguments));
+        EXPECT_EQ(got.fileName, c.expected.fileName);
+        EXPECT_EQ(got.searchField, c.expected.searchField);
+        EXPECT_EQ(got.searchValue, c.expected.searchValue);
+    }
+}
+
+TEST(WindowPlacementTest, stored_placement_is_used_only_when_it_fits_the_desktop)
+{
+    const QSize desktop(1280, 800);
+    struct Case
+    {
+        const char* name;
+        WindowPlacement stored; // top, left, height, width, state
+        PlacementUse expected;
+    };
+    const Case cases[] = {
+        {"normal", {10, 20, 400, 600, 0}, PlacementUse::Apply},
+        {"left_at_minus_99", {10, -99, 400, 600, 0}, PlacementUse::Apply},
+        {"left_at_minus_100", {10, -100, 400, 600, 0}, PlacementUse::Keep},
+        {"left_off_the_right_edge", {10, 1230, 400, 600, 0}, PlacementUse::Keep},
+        {"top_off_the_bottom_edge", {750, 20, 400, 600, 0}, PlacementUse::Keep},
+        {"too_narrow", {10, 20, 400, 75, 0}, PlacementUse::Keep},
+        {"too_low", {10, 20, 75, 600, 0}, PlacementUse::Keep},
+        {"maximised", {-5000, -5000, 0, 0, 2}, PlacementUse::Maximise},
+        {"minimised", {10, 20, 400, 600, 1}, PlacementUse::Keep},
+        {"unknown_state", {10, 20, 400, 600, 7}, PlacementUse::Keep},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(placementUse(c.stored, desktop), c.expected) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, closing_while_minimised_keeps_the_stored_placement)
+{
+    const WindowPlacement stored{10, 20, 400, 600, WindowPlacement::Normal};
+    settings.SchrijfWinState(stored);
+    window.restorePlacement();
+    EXPECT_EQ(window.size(), QSize(600, 400));
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+
+    ASSERT_TRUE(window.close());
+
+    EXPECT_EQ(settings.LeesWinState(), stored);
+}
+
+TEST_F(MainWindowTest, another_file_replaces_the_first_unless_the_save_question_is_cancelled)
+{
+    const QString second = variant(QStringLiteral("Tweede.LX3"), [](AddressFile& f) {
+        while (f.records.recordCount() > 3)
+            f.records.removeAt(f.records.count() - 1);
+    });
+    ASSERT_TRUE(window.OpenFile(sample));
+    editFirstRecord(window);
+
+    asker.answers = {MessageResult::Cancel};
+    EXPECT_FALSE(window.OpenFile(second));
+    EXPECT_EQ(asker.codes(), QList<int>{int(MessageCode::UnsavedChanges)});
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Voorbeeld"));
+    EXPECT_TRUE(window.changes().hasUnsaved());
+
+    asker.answers = {MessageResult::No};
     ASSERT_TRUE(window.OpenFile(second));
-
-    const Shown s = shown(window);
-    EXPECT_EQ(s.caption, QStringLiteral("Lumidex - Tweede.LX3"));
-    EXPECT_TRUE(s.statusTexts.contains(QStringLiteral("3 records")));
-    EXPECT_TRUE(s.statusTexts.contains(QDir::toNativeSeparators(second)));
-    ASSERT_EQ(s.rows.size(), 9);
-    EXPECT_EQ(s.rows.at(1), QStringLiteral("2|Achternaam :|Standaard|40"));
-    EXPECT_EQ(window.filePath(), QFileInfo(second).absoluteFilePath());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tweede"));
+    EXPECT_EQ(window.file()->records.recordCount(), 3);
+    EXPECT_FALSE(window.changes().hasUnsaved());
+    EXPECT_EQ(window.recentFiles(), (QStringList{second, QFileInfo(sample).absoluteFilePath()}));
+    // The first file's lock went with it.
+    EXPECT_FALSE(QFile::exists(LockFile::lockPathFor(sample)));
 }
 
 struct FailureCase
 {
     const char* name;
     QString (*makeFile)(const QTemporaryDir& dir, const QString& sample);
-    const char* messageStart;
+    MessageCode code;
 };
+
+QString writeFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes)
+{
+    QFile file(dir.filePath(QString::fromUtf8(name)));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+}
 
 const FailureCase kFailures[] = {
     {"missing", [](const QTemporaryDir& dir, const QString&) { return dir.filePath("Weg.LX3"); },
-     "Bestand niet gevonden: "},
-    {"wrong_extension",
+     MessageCode::FileNotFound},
+    {"text_file_for_the_import",
      [](const QTemporaryDir& dir, const QString&) {
          return writeFile(dir, "adressen.txt", "Naam\n");
      },
-     "Geen adresbestand (alleen .LX3, .LX4 en .BAK): "},
+     MessageCode::NotSupported},
     {"text_with_address_extension",
      [](const QTemporaryDir& dir, const QString&) {
          return writeFile(dir, "Tekst.LX3",
                           QByteArray("Dit is geen adresbestand.\r\n").repeated(20));
      },
-     "Geen adresbestand"},
+     MessageCode::CannotOpenFile},
     {"truncated",
      [](const QTemporaryDir& dir, const QString& sample) {
-         QFile in(sample);
-         EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-         const QByteArray bytes = in.readAll();
+         const QByteArray bytes = bytesOf(sample);
          return writeFile(dir, "Half.LX3", bytes.left(bytes.size() / 2));
      },
-     "Kan (ongeldig) bestand niet openen: "},
+     MessageCode::CannotOpenFile},
 };
 
-class FailedOpenTest : public MainWindowTest
+TEST_F(MainWindowTest, failed_open_reports_once_and_keeps_what_was_open)
 {
-protected:
-    /// Opens each failing file and checks that the user is told once, in Dutch, and that
-    /// the window and its model stay as they were.
-    void checkEachFailureKeepsState()
-    {
-        const Shown before = shown(window);
-        const AddressFile* model = window.file();
+    for (const bool withFile : {false, true}) {
+        SCOPED_TRACE(withFile ? "with_file" : "without_file");
+        if (withFile) {
+            ASSERT_TRUE(window.OpenFile(sample));
+        }
+        const AddressFile* before = window.file();
+        const QString caption = window.windowTitle();
         for (const FailureCase& c : kFailures) {
             SCOPED_TRACE(c.name);
-            messages.messages.clear();
-            const QString path = c.makeFile(dir, sample());
+            asker.asked.clear();
 
-            EXPECT_FALSE(window.OpenFile(path));
+            EXPECT_FALSE(window.OpenFile(c.makeFile(dir, sample)));
 
-            ASSERT_EQ(messages.messages.size(), 1u);
-            EXPECT_EQ(messages.messages[0].title, QStringLiteral("Lumidex"));
-            EXPECT_TRUE(messages.messages[0].text.startsWith(QString::fromUtf8(c.messageStart)))
-                << messages.messages[0].text.toStdString();
-            EXPECT_EQ(shown(window), before);
-            EXPECT_EQ(window.file(), model);
+            EXPECT_EQ(asker.codes(), QList<int>{int(c.code)});
+            EXPECT_EQ(window.file(), before);
+            EXPECT_EQ(window.windowTitle(), caption);
         }
     }
+}
+
+struct CloseCase
+{
+    const char* name;
+    bool changed;
+    QList<MessageResult> answers;
+    bool closes;
+    bool saved;
 };
 
-TEST_F(FailedOpenTest, without_file_reports_and_stays_without_file)
+TEST_F(MainWindowTest, closing_asks_to_save_changes_and_does_what_was_answered)
 {
-    checkEachFailureKeepsState();
-    EXPECT_EQ(window.file(), nullptr);
-    EXPECT_TRUE(window.filePath().isEmpty());
+    const CloseCase cases[] = {
+        {"unchanged", false, {}, true, false},
+        {"no_discards", true, {MessageResult::No}, true, false},
+        {"cancel_stays_open", true, {MessageResult::Cancel}, false, false},
+        {"yes_saves", true, {MessageResult::Yes}, true, true},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            variant(QString::fromUtf8(c.name) + QStringLiteral(".LX3"), [](AddressFile&) {});
+        const QByteArray before = bytesOf(path);
+        TestAsker caseAsker;
+        caseAsker.answers = c.answers;
+        TSDIAppForm w(settings, &caseAsker);
+        ASSERT_TRUE(w.OpenFile(path));
+        if (c.changed)
+            editFirstRecord(w);
+
+        EXPECT_EQ(w.close(), c.closes);
+
+        EXPECT_EQ(caseAsker.codes(),
+                  c.changed ? QList<int>{int(MessageCode::UnsavedChanges)} : QList<int>{});
+        if (!c.saved) {
+            EXPECT_EQ(bytesOf(path), before);
+            EXPECT_FALSE(QFile::exists(backupOf(path)));
+        } else {
+            EXPECT_EQ(bytesOf(backupOf(path)), before);
+            LoadResult again = LoadAddressFile(path);
+            ASSERT_TRUE(again.ok());
+            EXPECT_EQ(again.file->records.RecordAt(1).PrintStr(kNameField),
+                      QStringLiteral("Aangepast, Anna"));
+        }
+        EXPECT_EQ(w.changes().hasUnsaved(), c.changed && !c.saved);
+        EXPECT_EQ(QFile::exists(LockFile::lockPathFor(path)), !c.closes);
+    }
 }
 
-TEST_F(FailedOpenTest, with_file_open_reports_and_keeps_that_file)
+TEST_F(MainWindowTest, second_window_on_a_held_file_is_read_only_until_the_lock_comes_free)
 {
-    ASSERT_TRUE(window.OpenFile(sample()));
-    checkEachFailureKeepsState();
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Lumidex - Voorbeeld.LX3"));
+    ASSERT_TRUE(window.OpenFile(sample));
+    TMyReg otherSettings(dir.filePath(QStringLiteral("tweede.ini")));
+    TestAsker otherAsker;
+    TSDIAppForm other(otherSettings, &otherAsker);
+
+    ASSERT_TRUE(other.OpenFile(sample));
+
+    EXPECT_EQ(otherAsker.codes(), QList<int>{int(MessageCode::FileInUseReadOnly)});
+    EXPECT_EQ(other.windowTitle(), QStringLiteral("Voorbeeld [alleen lezen]"));
+    EXPECT_TRUE(other.isReadOnly());
+    EXPECT_FALSE(other.action(CommandId::Save)->isEnabled());
+    EXPECT_FALSE(other.action(CommandId::SaveAs)->isEnabled());
+    const auto* lockTimer = other.findChild<QTimer*>(QStringLiteral("lockTimer"));
+    ASSERT_NE(lockTimer, nullptr);
+    EXPECT_TRUE(lockTimer->isActive());
+    EXPECT_EQ(lockTimer->interval(), 5 * 60000);
+
+    invokeTimer(other, "lockRetryTick");
+    EXPECT_TRUE(other.isReadOnly()) << "the first window still has the file";
+
+    ASSERT_TRUE(window.close());
+    other.PrepareForCommand(0);
+    invokeTimer(other, "lockRetryTick");
+    EXPECT_TRUE(other.isReadOnly()) << "no reload inside a running command";
+    other.ResumeTimers();
+
+    invokeTimer(other, "lockRetryTick");
+    EXPECT_FALSE(other.isReadOnly());
+    EXPECT_EQ(other.windowTitle(), QStringLiteral("Voorbeeld"));
+    EXPECT_TRUE(other.action(CommandId::Save)->isEnabled());
+    EXPECT_FALSE(lockTimer->isActive());
+    EXPECT_EQ(otherAsker.asked.size(), 1);
 }
 
-TEST(FieldListModelTest, names_lose_accelerators_and_unnamed_types_show_their_code)
+TEST_F(MainWindowTest, timers_firing_inside_the_save_question_do_not_run)
 {
-    struct Field
+    const QString path = variant(QStringLiteral("Auto.LX3"), [](AddressFile& f) {
+        f.header.setU8(AddressFileHeader::AutoSaveOff, 1); // every minute, without asking
+    });
+    ASSERT_TRUE(window.OpenFile(path));
+    editFirstRecord(window);
+    const auto* autoSave = window.findChild<QTimer*>(QStringLiteral("autoSaveTimer"));
+    ASSERT_NE(autoSave, nullptr);
+    EXPECT_TRUE(autoSave->isActive());
+    EXPECT_EQ(autoSave->interval(), 60000);
+    const QByteArray before = bytesOf(path);
+
+    asker.answers = {MessageResult::No};
+    asker.during = [&] {
+        invokeTimer(window, "autoSaveTick");
+        invokeTimer(window, "lockRetryTick");
+        invokeTimer(window, "postOpenTick");
+    };
+    ASSERT_TRUE(window.close());
+
+    EXPECT_EQ(asker.codes(), QList<int>{int(MessageCode::UnsavedChanges)});
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_FALSE(QFile::exists(backupOf(path)));
+}
+
+TEST_F(MainWindowTest, auto_save_tick_saves_or_asks_as_the_file_says)
+{
+    struct Case
     {
-        const char* storedName;
-        quint8 type;
-        const char* shownName;
-        const char* shownType;
+        const char* name;
+        quint8 setting;
+        QList<MessageResult> answers;
+        QList<int> asked;
+        bool saved;
+        bool stillOn;
     };
-    const Field fields[] = {
-        {"&Naam :", 0, "Naam :", "Standaard"},
-        {"Post&code", 37, "Postcode", "Postcode"},
-        {"Jan && Piet", 0, "Jan & Piet", "Standaard"},
-        {"&&&Bedrag", 28, "&Bedrag", "Geld"},
-        {"Zonder", 200, "Zonder", "200"},
+    const Case cases[] = {
+        {"saves", 0x01, {}, {}, true, false},
+        {"asks_yes", 0x81, {MessageResult::Yes}, {519}, true, false},
+        {"asks_no", 0x81, {MessageResult::No}, {519}, false, true},
+        {"asks_cancel_switches_off", 0x81, {MessageResult::Cancel}, {519, 360}, false, false},
+        {"zero_minutes_never", 0x00, {}, {}, false, false},
     };
-    AddressFile file;
-    for (const Field& f : fields) {
-        FieldDef def;
-        def.setKey(file.fieldCount() + 1);
-        def.setType(f.type);
-        file.fields.append(def);
-        file.setFieldName(file.fieldCount(), QString::fromUtf8(f.storedName));
-    }
-    FieldListModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.setFile(&file);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            variant(QString::fromUtf8(c.name) + QStringLiteral(".LX3"), [&](AddressFile& f) {
+                f.header.setU8(AddressFileHeader::AutoSaveOff, c.setting);
+            });
+        TestAsker caseAsker;
+        caseAsker.answers = c.answers;
+        TSDIAppForm w(settings, &caseAsker);
+        ASSERT_TRUE(w.OpenFile(path));
+        editFirstRecord(w);
+        const QByteArray before = bytesOf(path);
 
-    ASSERT_EQ(model.rowCount(), int(std::size(fields)));
-    for (int row = 0; row < model.rowCount(); ++row) {
-        SCOPED_TRACE(fields[row].storedName);
-        EXPECT_EQ(model.index(row, FieldListModel::NameColumn).data().toString(),
-                  QString::fromUtf8(fields[row].shownName));
-        EXPECT_EQ(model.index(row, FieldListModel::TypeColumn).data().toString(),
-                  QString::fromUtf8(fields[row].shownType));
+        invokeTimer(w, "autoSaveTick");
+
+        EXPECT_EQ(caseAsker.codes(), c.asked);
+        EXPECT_EQ(bytesOf(path) != before, c.saved);
+        EXPECT_EQ(w.changes().hasUnsaved(), !c.saved);
+        EXPECT_EQ(w.findChild<QTimer*>(QStringLiteral("autoSaveTimer"))->isActive(), c.stillOn);
+        caseAsker.answers = {MessageResult::No};
+        w.close();
     }
-    model.setFile(nullptr);
-    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(MainWindowTest, deferred_commands_wait_until_the_running_command_is_over)
+{
+    const QString upToDate = QChar(0x00A0) + QStringLiteral("Lumidex is up-to-date");
+    window.PrepareForCommand(0);
+    window.postCommand(DeferredCommand::UpdateCheckResult, 130);
+    QCoreApplication::sendPostedEvents(&window);
+    EXPECT_EQ(window.statusText(4), QString());
+
+    window.ResumeTimers();
+    QCoreApplication::sendPostedEvents(&window);
+    EXPECT_EQ(window.statusText(4), upToDate);
+
+    window.postCommand(DeferredCommand(9999), 1); // unknown codes are ignored
+    QCoreApplication::sendPostedEvents(&window);
+    EXPECT_EQ(window.statusText(4), upToDate);
+}
+
+TEST_F(MainWindowTest, deferred_reload_reads_the_file_again_and_keeps_the_current_record)
+{
+    ASSERT_TRUE(window.OpenFile(sample));
+    window.grid()->setCurrentRow(5);
+    const int index = window.grid()->currentIndex();
+    ASSERT_TRUE(window.file()->records.isRecord(index));
+    const qint32 id = window.file()->records.RecordAt(index).RecID();
+    const AddressFile* before = window.file();
+
+    window.postCommand(DeferredCommand::Reload);
+    QCoreApplication::sendPostedEvents(&window);
+
+    EXPECT_NE(window.file(), before);
+    EXPECT_EQ(window.file()->records.RecordAt(window.grid()->currentIndex()).RecID(), id);
+}
+
+TEST_F(MainWindowTest, dropping_one_file_opens_it_and_more_are_refused)
+{
+    auto drop = [&](const QStringList& paths) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        mime.setUrls(urls);
+        // As a real drag does: the window is entered first, then the files are let go.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+        QCoreApplication::processEvents();
+    };
+
+    drop({sample, sample});
+    EXPECT_EQ(asker.codes(), QList<int>{int(MessageCode::TooManyDroppedFiles)});
+    EXPECT_EQ(window.file(), nullptr);
+
+    drop({sample});
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Voorbeeld"));
+    EXPECT_EQ(asker.asked.size(), 1);
+}
+
+TEST_F(MainWindowTest, saving_a_file_opened_as_lx4_writes_lx3_beside_it)
+{
+    const QString old = dir.filePath(QStringLiteral("Oud.LX4"));
+    ASSERT_TRUE(QFile::copy(sample, old));
+    const QByteArray before = bytesOf(old);
+    ASSERT_TRUE(window.OpenFile(old));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Oud.LX4"));
+    editFirstRecord(window);
+
+    ASSERT_TRUE(window.SaveFile());
+
+    const QString lx3 = dir.filePath(QStringLiteral("Oud.LX3"));
+    EXPECT_EQ(window.filePath(), lx3);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Oud"));
+    EXPECT_EQ(bytesOf(old), before);
+    EXPECT_TRUE(LoadAddressFile(lx3).ok());
+    EXPECT_EQ(window.recentFiles().value(0), lx3);
+    EXPECT_TRUE(QFile::exists(LockFile::lockPathFor(lx3)));
+}
+
+TEST_F(MainWindowTest, save_as_takes_the_new_name_and_its_lock)
+{
+    ASSERT_TRUE(window.OpenFile(sample));
+    editFirstRecord(window);
+    const QString copy = dir.filePath(QStringLiteral("Kopie"));
+
+    ASSERT_TRUE(window.SaveFileAs(copy));
+
+    const QString lx3 = copy + QStringLiteral(".LX3");
+    EXPECT_EQ(window.filePath(), lx3);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Kopie"));
+    EXPECT_FALSE(window.changes().hasUnsaved());
+    EXPECT_EQ(window.recentFiles().value(0), lx3);
+    EXPECT_TRUE(QFile::exists(LockFile::lockPathFor(lx3)));
+    EXPECT_FALSE(QFile::exists(LockFile::lockPathFor(sample)));
+    LoadResult original = LoadAddressFile(sample);
+    LoadResult saved = LoadAddressFile(lx3);
+    ASSERT_TRUE(original.ok() && saved.ok());
+    EXPECT_NE(saved.file->header.fileId(), original.file->header.fileId());
+    EXPECT_NE(original.file->records.RecordAt(1).PrintStr(kNameField),
+              QStringLiteral("Aangepast, Anna"));
+}
+
+class EncryptedFileTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        LoadResult loaded = LoadAddressFile(sample);
+        ASSERT_TRUE(loaded.ok());
+        ProtectionRequest request;
+        request.mode = 3;
+        request.encrypt = true;
+        request.password = request.passwordAgain = QStringLiteral("geheim");
+        ProtectionOutcome protection = applyProtection(*loaded.file, request, 1000);
+        ASSERT_TRUE(protection.applied);
+        path = dir.filePath(QStringLiteral("Geheim.LX3"));
+        SaveOptions options;
+        options.cipher = protection.cipher.get();
+        ASSERT_TRUE(SaveAddressFile(*loaded.file, path, options).ok);
+        window.setPasswordPrompt([this](const QString&) {
+            ++prompted;
+            return passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
+        });
+    }
+
+    QString path;
+    QList<std::optional<QString>> passwords;
+    int prompted = 0;
+};
+
+TEST_F(EncryptedFileTest, wrong_password_is_asked_again_and_the_file_saves_encrypted)
+{
+    passwords = {QStringLiteral("fout"), QStringLiteral("geheim")};
+
+    ASSERT_TRUE(window.OpenFile(path));
+
+    EXPECT_EQ(prompted, 2);
+    EXPECT_EQ(asker.codes(), QList<int>{int(MessageCode::WrongPassword)});
+    EXPECT_EQ(window.file()->records.recordCount(), 50);
+    editFirstRecord(window);
+    ASSERT_TRUE(window.SaveFile());
+
+    EXPECT_FALSE(bytesOf(path).contains("Aangepast"));
+    ReadOptions options;
+    options.password = [] { return std::optional<QString>(QStringLiteral("geheim")); };
+    LoadResult again = LoadAddressFile(path, options);
+    ASSERT_TRUE(again.ok()) << again.message.toStdString();
+    EXPECT_TRUE(again.file->header.isEncrypted());
+    EXPECT_EQ(again.file->records.RecordAt(1).PrintStr(kNameField),
+              QStringLiteral("Aangepast, Anna"));
+}
+
+TEST_F(EncryptedFileTest, cancelled_password_opens_nothing_and_says_nothing)
+{
+    passwords = {std::nullopt};
+
+    EXPECT_FALSE(window.OpenFile(path));
+
+    EXPECT_EQ(prompted, 1);
+    EXPECT_TRUE(asker.asked.isEmpty());
+    EXPECT_EQ(window.file(), nullptr);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Lumidex"));
 }
 
 } // namespace

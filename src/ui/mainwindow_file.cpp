@@ -1,0 +1,349 @@
+#include "mainwindow.h"
+
+#include "mainwindow_p.h"
+
+using namespace mainwindowdetail;
+
+// Opening, saving, closing and the lock of the open file.
+
+bool TSDIAppForm::OpenFile(const QString& name, int filterIndex)
+{
+    CommandScope scope(*this, commandmode::kOpening);
+    if (!QFileInfo(name).isFile()) {
+        ShowMessageCode(*m_asker, int(MessageCode::FileNotFound), name);
+        return false;
+    }
+    if (!CheckVeranderd())
+        return false;
+    const QString path = QFileInfo(name).absoluteFilePath();
+    switch (FileKind(path, filterIndex, true)) {
+    case 1:
+    case 2:
+        return loadFile(path, false);
+    case 3:
+        // Text files are read by the import, which has a command of its own.
+        ShowMessageCode(*m_asker, int(MessageCode::NotSupported));
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TSDIAppForm::loadFile(const QString& path, bool keepCurrentRecord)
+{
+    qint32 currentId = -1;
+    if (keepCurrentRecord && m_file && m_file->records.isRecord(m_grid->currentIndex()))
+        currentId = m_file->records.RecordAt(m_grid->currentIndex()).RecID();
+
+    setAcceptDrops(false);
+    InfoLabel(QStringLiteral("Bestand openen: ") + QFileInfo(path).fileName());
+    ReadOptions options;
+    options.clock = &m_clock;
+    options.ask = [this](int code) {
+        const CursorPause pause(m_waitCursor);
+        return recoveryAnswer(ShowMessageCode(*m_asker, code).result);
+    };
+    options.password = [this, &path] {
+        const CursorPause pause(m_waitCursor);
+        return m_passwordPrompt(path);
+    };
+    LoadResult result = LoadAddressFile(path, options);
+    while (result.error == LoadError::WrongPassword) {
+        ShowMessageCode(*m_asker, int(MessageCode::WrongPassword));
+        result = LoadAddressFile(path, options);
+    }
+    if (!result.ok()) {
+        InfoLabel();
+        setAcceptDrops(true);
+        // A refused password needs no further word.
+        if (result.error != LoadError::NeedsPassword)
+            ShowMessageCode(*m_asker, int(MessageCode::CannotOpenFile), result.message);
+        return false;
+    }
+
+    // The grid moves to the new model before the old one is freed.
+    m_grid->setFile(result.file.get());
+    m_file = std::move(result.file);
+    m_cipher = std::move(result.cipher);
+    m_openPath = path;
+    m_paths.setFilePath(path);
+    m_paths.setUOpenen(0);
+    m_changes.clearAll();
+    m_layoutChangedOnLoad = result.layoutChanged;
+    const int lockMessage = takeLock(path);
+    m_recent.add(path);
+    InfoLabel();
+    if (currentId >= 0) {
+        const int row = m_file->records.RowOfRecordID(currentId, true);
+        if (row > 0)
+            m_grid->setCurrentRow(row);
+    }
+    const int row = m_grid->currentRow();
+    setStatus(RecordPanel, row > 0 ? QString::number(row) : QStringLiteral("RecNr"));
+    setStatus(SearchPanel, QStringLiteral("Zoek:"));
+    showSelectionCount();
+    m_postOpenAction = 0;
+    m_searchField = 0;
+    m_postOpenTimer->start(kFirstPostOpenMs);
+    UpdateCaptionAndCommands();
+    armAutoSave();
+    if (lockMessage)
+        ShowMessageCode(*m_asker, lockMessage);
+    return true;
+}
+
+int TSDIAppForm::takeLock(const QString& path)
+{
+    m_lockTimer->stop();
+    m_readOnlyByLock = false;
+    // A file that is read-only by its protection is never written, so it needs no lock.
+    if (m_file->header.protectionMode() == 2) {
+        m_lock.release();
+        return 0;
+    }
+    const LockRetryPolicy policy(m_settings.LumidexUpDate());
+    const LockRetryPolicy::OpenOutcome outcome = policy.afterOpen(m_lock.acquire(path));
+    m_readOnlyByLock = outcome.readOnly;
+    if (outcome.startRetryTimer)
+        m_lockTimer->start(policy.intervalMs());
+    return outcome.messageCode;
+}
+
+void TSDIAppForm::openWithDialog()
+{
+    CommandScope scope(*this, commandmode::kOpening);
+    QFileDialog dialog(this, QStringLiteral("Lumidex Bestand Openen"),
+                       m_paths.DefaultMap(filePath(), 0));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // The position of a type is the filter index that decides how the file is read.
+    const QStringList types = {
+        QStringLiteral("Lumidex bestand (*.LX3 *.lx3 *.LX4 *.lx4)"),
+        QStringLiteral("Back-up bestand (*.BAK *.bak)"),
+        QStringLiteral("Tekstbestand (*.txt *.csv *.prn *.TXT *.CSV *.PRN)"),
+        QStringLiteral("Alle bestanden (*)"),
+    };
+    dialog.setNameFilters(types);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    OpenFile(dialog.selectedFiles().constFirst(),
+             int(types.indexOf(dialog.selectedNameFilter())) + 1);
+}
+
+void TSDIAppForm::openRecent(int index)
+{
+    const QStringList entries = m_recent.entries();
+    if (index >= entries.size())
+        return;
+    const QString name = entries.at(index);
+    if (!QFileInfo(name).isFile()) {
+        CommandScope scope(*this, 0);
+        ShowMessageCode(*m_asker, int(MessageCode::FileNotFound), name);
+        return;
+    }
+    OpenFile(name, 1);
+}
+
+void TSDIAppForm::ShowNoFile()
+{
+    m_grid->setFile(nullptr);
+    m_grid->hide();
+    m_file.reset();
+    m_cipher.reset();
+    m_openPath.clear();
+    m_lock.release();
+    m_readOnlyByLock = false;
+    m_lockTimer->stop();
+    m_autoSaveTimer->stop();
+    m_postOpenTimer->stop();
+    m_paths.setFilePath(QString());
+    m_changes.clearAll();
+    m_infoLabel->hide();
+    setStatus(RecordPanel, QStringLiteral("RecNr"));
+    setStatus(SearchPanel, QStringLiteral("Zoek:"));
+    showSelectionCount();
+    UpdateCaptionAndCommands();
+}
+
+bool TSDIAppForm::SaveFile()
+{
+    if (!m_file || isReadOnly())
+        return false;
+    if (m_paths.NoFname())
+        return saveAsWithDialog();
+    CommandScope scope(*this, 0);
+    if (m_file->loadedVersion > 0 && m_file->loadedVersion <= 15 &&
+        !(m_settings.options() & kNoVersionQuestion)) {
+        const MessageRequest question = makeMessageRequest(
+            QStringLiteral("Gegevens Bewaren"),
+            QStringLiteral("Let op!\rGegevens bewaard met deze versie zijn niet te openen met "
+                           "Lumidex versie 1.936-6 of ouder!\rBewaren onder dezelfde "
+                           "bestandsnaam?"),
+            messageoption::kYesNo | messageoption::kCancel | messageoption::kDontShowAgain |
+                messageoption::kWarning,
+            147);
+        const MessageAnswer answer = m_asker->ask(question);
+        if (setsDontShowAgainOption(question, answer))
+            m_settings.setOptionBits(kNoVersionQuestion, true);
+        if (answer.result == MessageResult::No)
+            return saveAsWithDialog();
+        if (answer.result != MessageResult::Yes)
+            return false;
+    }
+    const QString path = m_openPath;
+    // An ".LX4" file is saved as ".LX3" beside it, and goes on under that name.
+    const QString target =
+        fileExtension(path).compare(QLatin1String(".LX3"), Qt::CaseInsensitive) == 0
+            ? path
+            : withAddressExtension(path);
+    if (!writeFile(target, false, false))
+        return false;
+    if (target != path)
+        switchToSavedName(target);
+    return true;
+}
+
+bool TSDIAppForm::SaveFileAs(const QString& name, bool resetRecordIds)
+{
+    if (!m_file)
+        return false;
+    CommandScope scope(*this, 0);
+    if (FileKind(name, resetRecordIds ? 7 : 1, false) != 1) {
+        // Exports have their own command until this dialog offers them.
+        ShowMessageCode(*m_asker, int(MessageCode::NotSupported));
+        return false;
+    }
+    const QString target = QFileInfo(withAddressExtension(name)).absoluteFilePath();
+    if (isReadOnly()) {
+        ShowMessageCode(*m_asker, int(MessageCode::FileNotSavedProtected));
+        return false;
+    }
+    const bool same = sameFile(target, m_openPath);
+    bool newIdentity = !same;
+    if (resetRecordIds) {
+        const MessageRequest question = makeMessageRequest(
+            QStringLiteral("Reset Record ID"), QStringLiteral("Reset Record ID ?"),
+            messageoption::kYesNo | messageoption::kRenewFileNumber, 99998);
+        const MessageAnswer answer = m_asker->ask(question);
+        if (answer.result != MessageResult::Yes)
+            return false;
+        newIdentity = newIdentity || answer.checked;
+    }
+    if (!same)
+        m_lock.release();
+    if (!writeFile(target, newIdentity, resetRecordIds)) {
+        if (!same)
+            takeLock(m_openPath);
+        return false;
+    }
+    if (!same)
+        switchToSavedName(target);
+    return true;
+}
+
+bool TSDIAppForm::saveAsWithDialog()
+{
+    if (!m_file)
+        return false;
+    CommandScope scope(*this, 0);
+    QFileDialog dialog(this, QStringLiteral("Bewaren als"), m_paths.DefaultMap(m_openPath, 0));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("LX3"));
+    const QStringList types = {
+        QStringLiteral("Lumidex bestand (*.LX3)"),
+        QStringLiteral("Reset Record ID LX3 bestand (*.LX3)"),
+    };
+    dialog.setNameFilters(types);
+    dialog.selectFile(QFileInfo(m_openPath).completeBaseName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    return SaveFileAs(dialog.selectedFiles().constFirst(),
+                      dialog.selectedNameFilter() == types.at(1));
+}
+
+bool TSDIAppForm::writeFile(const QString& path, bool newIdentity, bool renumber)
+{
+    SaveOptions options;
+    options.newIdentity = newIdentity;
+    options.renumber = renumber;
+    options.cipher = m_cipher.get();
+    const SaveResult result = [&] {
+        WaitCursor wait;
+        return SaveAddressFile(*m_file, path, options);
+    }();
+    if (!result.ok) {
+        // The writer's texts are those of messages 15 and 5; anything else comes with 5.
+        const int notSaved = int(MessageCode::NotSavedProtectedFolder);
+        const int noAccess = int(MessageCode::FileNotSavedNoAccess);
+        if (result.message == composeMessage(notSaved, {}, false).text)
+            ShowMessageCode(*m_asker, notSaved);
+        else if (result.message == composeMessage(noAccess, {}, false).text)
+            ShowMessageCode(*m_asker, noAccess);
+        else
+            ShowMessageCode(*m_asker, noAccess, result.message);
+        return false;
+    }
+    m_file->loadedVersion = AddressFileHeader::kCurrentVersion;
+    m_changes.saved();
+    armAutoSave();
+    m_grid->reload();
+    return true;
+}
+
+void TSDIAppForm::switchToSavedName(const QString& path)
+{
+    m_openPath = path;
+    m_paths.setFilePath(path);
+    m_recent.add(path);
+    const int lockMessage = takeLock(path);
+    UpdateCaptionAndCommands();
+    if (lockMessage)
+        ShowMessageCode(*m_asker, lockMessage);
+}
+
+bool TSDIAppForm::CheckVeranderd()
+{
+    bool goOn = true;
+    if (m_file && m_changes.hasUnsaved() && !isReadOnly()) {
+        const MessageAnswer answer = ShowMessageCode(*m_asker, int(MessageCode::UnsavedChanges));
+        if (answer.result == MessageResult::Yes)
+            goOn = SaveFile() && !m_changes.hasUnsaved();
+        else
+            goOn = answer.result == MessageResult::No;
+    }
+    m_changes.clearMarks();
+    return goOn;
+}
+
+void TSDIAppForm::markChanged(quint8 bits)
+{
+    if (!m_file)
+        return;
+    m_changes.mark(bits, *m_file, m_clock);
+    armAutoSave();
+}
+
+void TSDIAppForm::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    PrepareForCommand(commandmode::kClosing | commandmode::kCloseEditScreen);
+    if (!CheckVeranderd()) {
+        ResumeTimers();
+        event->ignore();
+        return;
+    }
+    // The command never ends: no timer or deferred command runs in a closing window.
+    m_closing = true;
+    m_lockTimer->stop();
+    m_autoSaveTimer->stop();
+    m_postOpenTimer->stop();
+    m_flashTimer->stop();
+    setAcceptDrops(false);
+    storePlacement();
+    m_settings.setRecentFiles(m_recent.entries());
+    m_settings.sync();
+    m_lock.release();
+    event->accept();
+}

@@ -1,0 +1,187 @@
+#pragma once
+
+// Pieces the main window's source files share: timings, status panels, the deferred-command
+// event, command scopes and the password question.
+
+#include "addressfile.h"
+#include "addressfilereader.h"
+#include "addressfilewriter.h"
+#include "filekind.h"
+#include "messagecatalogue.h"
+#include "mymessage.h"
+#include "programsettings.h"
+#include "recordgrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace mainwindowdetail {
+
+
+constexpr int kFirstPostOpenMs = 250;
+constexpr int kIdlePostOpenMs = 10000;
+constexpr int kFlashMs = 150;
+constexpr int kFlashTicks = 8;
+constexpr int kRefreshAfterIdleSeconds = 30;
+constexpr int kRelockAfterIdleSeconds = 600;
+constexpr quint32 kSuppressProfileMessage = 0x08000000; // header flag
+constexpr quint32 kNoVersionQuestion = 0x00001000;      // program option "niet meer tonen"
+
+// Status bar panels, left to right, with their designed widths.
+enum Panel
+{
+    SpacerPanel,
+    RecordPanel,
+    SearchPanel,
+    SelectionPanel,
+    MessagePanel,
+};
+constexpr int kPanelWidths[] = {2, 60, 175, 150, 50};
+
+inline QString programName()
+{
+    return QStringLiteral("Lumidex");
+}
+
+inline QEvent::Type deferredEventType()
+{
+    static const int type = QEvent::registerEventType();
+    return QEvent::Type(type);
+}
+
+/// The posted form of a deferred command.
+class DeferredEvent final : public QEvent
+{
+public:
+    DeferredEvent(int code, int argument)
+        : QEvent(deferredEventType()), code(code), argument(argument)
+    {}
+    const int code;
+    const int argument;
+};
+
+/// Runs a command between PrepareForCommand and ResumeTimers.
+class CommandScope final
+{
+public:
+    CommandScope(TSDIAppForm& window, int mode) : m_window(window)
+    {
+        m_window.PrepareForCommand(mode);
+    }
+    ~CommandScope() { m_window.ResumeTimers(); }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    TSDIAppForm& m_window;
+};
+
+class WaitCursor final
+{
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+/// The normal pointer while the user is asked something in the middle of a wait.
+class CursorPause final
+{
+public:
+    explicit CursorPause(bool waiting) : m_waiting(waiting)
+    {
+        if (m_waiting)
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~CursorPause()
+    {
+        if (m_waiting)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    CursorPause(const CursorPause&) = delete;
+    CursorPause& operator=(const CursorPause&) = delete;
+
+private:
+    bool m_waiting;
+};
+
+/// The password dialog: the entry is never shown, and its text lives only until the reader
+/// has turned it into the file's key.
+inline std::optional<QString> askPassword(QWidget* parent, const QString& fileName)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Wachtwoord"));
+    auto* what = new QLabel(fileName.isEmpty() ? QStringLiteral("Bestand is beveiligd")
+                                               : QFileInfo(fileName).fileName() +
+                                                     QStringLiteral("\nis beveiligd"));
+    auto* entry = new QLineEdit;
+    entry->setEchoMode(QLineEdit::Password);
+    entry->setMaxLength(100);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuleren"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("&Wachtwoord:"), entry);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(what);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QString password = entry->text();
+    entry->clear();
+    return password;
+}
+
+inline RecoveryAnswer recoveryAnswer(MessageResult result)
+{
+    switch (result) {
+    case MessageResult::Yes:
+        return RecoveryAnswer::Yes;
+    case MessageResult::No:
+        return RecoveryAnswer::No;
+    default:
+        return RecoveryAnswer::Cancel;
+    }
+}
+
+/// "&Naam :" and "naam" name the same field on the command line.
+inline QString comparableFieldName(const QString& name)
+{
+    QString s = withoutAccelerators(name).trimmed();
+    while (s.endsWith(u':'))
+        s.chop(1);
+    return s.trimmed();
+}
+
+inline bool sameFile(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+
+} // namespace mainwindowdetail
