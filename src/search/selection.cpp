@@ -223,10 +223,7 @@ int score(const AddressFile& file, int index, const Prepared& p, const Preparati
         break;
     }
     QString v = comparableText(rec, p.field, p.type);
-    if (p.foldValue)
-        v = textmatch::foldAccents(v);
-    if (!prep.caseSensitive)
-        v = textmatch::upperForSearch(v);
+    textmatch::prepareForSearch(v, p.foldValue, !prep.caseSensitive);
     return textmatch::Match(p.text, v, p.mode, prep.wildcards);
 }
 

@@ -203,9 +203,25 @@ QString upper(QStringView text)
 QString upperForSearch(QStringView text)
 {
     QString out = text.toString();
-    for (QChar& c : out)
-        c = c.toUpper();
+    prepareForSearch(out, false, true);
     return out;
+}
+
+void prepareForSearch(QString& text, bool fold, bool upperCase)
+{
+    for (QChar& c : text) {
+        char16_t u = c.unicode();
+        if (u < 0x80) {
+            // ASCII needs no table: nothing to fold, and a..z have a fixed distance to A..Z.
+            if (upperCase && u >= 'a' && u <= 'z')
+                c = QChar(char16_t(u - 32));
+            continue;
+        }
+        if (fold)
+            c = foldedLetter(c);
+        if (upperCase)
+            c = c.toUpper();
+    }
 }
 
 bool readsAsNumber(QStringView text, double* value)

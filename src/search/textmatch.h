@@ -24,6 +24,9 @@ QString upper(QStringView text);
 /// single upper-case form gets it ("é" -> "É"); the length never changes ("ß" stays), so
 /// positions found in the upper-cased text hold in the original.
 QString upperForSearch(QStringView text);
+/// Folds accents and/or upper-cases for searching in place, in one pass (the hot path of a
+/// selection over many records).
+void prepareForSearch(QString& text, bool fold, bool upperCase);
 /// A strict "reads as a number": an optional sign, digits with at most one decimal separator
 /// ("," or "."), nothing else (no blanks, no "inf", no hexadecimal, no exponent).
 bool readsAsNumber(QStringView text, double* value = nullptr);
