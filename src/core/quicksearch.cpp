@@ -1,5 +1,7 @@
 #include "quicksearch.h"
 
+#include "accents.h"
+
 #include "addressfile.h"
 
 namespace quicksearch {
@@ -37,26 +39,7 @@ QString filterOffQuestion(const QString& text)
 
 QString foldAccents(QString text)
 {
-    // Latin-1 code 192 onwards; 0 keeps the character. 204..207, 221 and 245 are not folded,
-    // as in the sort keys.
-    static constexpr char16_t kFold[64] = {
-        u'A', u'A', u'A', u'A', u'A', u'A', u'A', u'C', // 192..199
-        u'E', u'E', u'E', u'E', 0,    0,    0,    0,    // 200..207
-        0,    u'N', u'O', u'O', u'O', u'O', u'O', 0,    // 208..215
-        u'O', u'U', u'U', u'U', u'U', 0,    0,    0,    // 216..223
-        u'a', u'a', u'a', u'a', u'a', u'a', u'a', u'c', // 224..231
-        u'e', u'e', u'e', u'e', u'i', u'i', u'i', u'i', // 232..239
-        0,    u'n', u'o', u'o', u'o', 0,    u'o', 0,    // 240..247
-        u'o', u'u', u'u', u'u', u'u', u'y', 0,    u'y', // 248..255
-    };
-    for (QChar& c : text) {
-        const char16_t u = c.unicode();
-        if (u == 170)
-            c = u'a';
-        else if (u >= 192 && u <= 255 && kFold[u - 192] != 0)
-            c = QChar(kFold[u - 192]);
-    }
-    return text;
+    return accents::foldAccents(text);
 }
 
 } // namespace quicksearch

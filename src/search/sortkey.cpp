@@ -1,5 +1,7 @@
 #include "sortkey.h"
 
+#include "accents.h"
+
 #include "sortkey_p.h"
 
 #include "addressfile.h"
@@ -85,7 +87,6 @@ constexpr char kEmptyHigh = char(0xFF);
 constexpr size_t kFollowUpLimit = 512;
 constexpr int kFoldLimit = 40;
 constexpr int kExtraMax = 4094;
-
 
 // ---- number encoding
 
@@ -251,42 +252,6 @@ void appendText(std::string& out, QStringView s, bool upper)
     out += char(0x01);
 }
 
-// ---- the folding table of accented Latin-1 letters
-
-char16_t foldedLetter(char16_t c)
-{
-    if (c == 170 || (c >= 224 && c <= 230))
-        return u'a';
-    if (c >= 192 && c <= 198)
-        return u'A';
-    if (c == 199)
-        return u'C';
-    if (c >= 200 && c <= 203)
-        return u'E';
-    if (c == 209)
-        return u'N';
-    if ((c >= 210 && c <= 214) || c == 216)
-        return u'O';
-    if (c >= 217 && c <= 220)
-        return u'U';
-    if (c == 231)
-        return u'c';
-    if (c >= 232 && c <= 235)
-        return u'e';
-    if (c >= 236 && c <= 239)
-        return u'i';
-    if (c == 241)
-        return u'n';
-    if ((c >= 242 && c <= 244) || c == 246 || c == 248)
-        return u'o';
-    if (c >= 249 && c <= 252)
-        return u'u';
-    if (c == 253 || c == 255)
-        return u'y';
-    return 0;
-}
-
-
 QString trimControls(const QString& s)
 {
     qsizetype a = 0;
@@ -297,9 +262,6 @@ QString trimControls(const QString& s)
         --b;
     return (a == 0 && b == s.size()) ? s : s.mid(a, b - a);
 }
-
-
-
 
 // ---- the key builder
 
@@ -942,7 +904,8 @@ QString foldAccents(QStringView text, bool markers)
 {
     const qsizetype n = qMin<qsizetype>(text.size(), kFoldLimit);
     qsizetype first = 0;
-    while (first < n && (text[first].unicode() <= 126 || !foldedLetter(text[first].unicode())))
+    while (first < n &&
+           (text[first].unicode() <= 126 || !accents::foldedLatin1(text[first].unicode())))
         ++first;
     if (first == n)
         return text.toString();
@@ -951,7 +914,7 @@ QString foldAccents(QStringView text, bool markers)
     out += text.left(first);
     for (qsizetype i = first; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        const char16_t f = (i < n && c > 126) ? foldedLetter(c) : 0;
+        const char16_t f = (i < n && c > 126) ? accents::foldedLatin1(c) : 0;
         if (!f) {
             out += QChar(c);
             continue;

@@ -1,5 +1,7 @@
 #include "textmatch.h"
 
+#include "accents.h"
+
 #include <QList>
 
 namespace textmatch {
@@ -139,46 +141,13 @@ int matchWithStars(QStringView criterion, QStringView value, int mode, bool wild
 
 QChar foldedLetter(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u < 0xAA || u > 0xFF)
-        return c;
-    if (u == 0xAA || (u >= 0xE0 && u <= 0xE6))
-        return u'a';
-    if (u >= 0xC0 && u <= 0xC6)
-        return u'A';
-    if (u == 0xC7)
-        return u'C';
-    if (u >= 0xC8 && u <= 0xCB)
-        return u'E';
-    if (u == 0xD1)
-        return u'N';
-    if ((u >= 0xD2 && u <= 0xD6) || u == 0xD8)
-        return u'O';
-    if (u >= 0xD9 && u <= 0xDC)
-        return u'U';
-    if (u == 0xE7)
-        return u'c';
-    if (u >= 0xE8 && u <= 0xEB)
-        return u'e';
-    if (u >= 0xEC && u <= 0xEF)
-        return u'i';
-    if (u == 0xF1)
-        return u'n';
-    if ((u >= 0xF2 && u <= 0xF4) || u == 0xF6 || u == 0xF8)
-        return u'o';
-    if (u >= 0xF9 && u <= 0xFC)
-        return u'u';
-    if (u == 0xFD || u == 0xFF)
-        return u'y';
-    return c;
+    const char16_t f = accents::foldedLatin1(c.unicode());
+    return f ? QChar(f) : c;
 }
 
 QString foldAccents(QStringView text)
 {
-    QString out = text.toString();
-    for (QChar& c : out)
-        c = foldedLetter(c);
-    return out;
+    return accents::foldAccents(text);
 }
 
 bool hasAccents(QStringView text)
