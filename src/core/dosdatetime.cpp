@@ -15,16 +15,32 @@ qint32 fromDateTime(const QDateTime& dt)
     return qint32(v);
 }
 
-QDateTime toDateTime(qint32 value)
+namespace {
+
+bool parts(qint32 value, QDate* date, QTime* time)
 {
     if (value == 0)
-        return {};
+        return false;
     const quint32 v = quint32(value);
-    const QDate d(int(v >> 25) + 1980, int((v >> 21) & 0x0F), int((v >> 16) & 0x1F));
-    const QTime t(int((v >> 11) & 0x1F), int((v >> 5) & 0x3F), int(v & 0x1F) * 2);
-    if (!d.isValid() || !t.isValid())
-        return {};
-    return QDateTime(d, t);
+    *date = QDate(int(v >> 25) + 1980, int((v >> 21) & 0x0F), int((v >> 16) & 0x1F));
+    *time = QTime(int((v >> 11) & 0x1F), int((v >> 5) & 0x3F), int(v & 0x1F) * 2);
+    return date->isValid() && time->isValid();
+}
+
+} // namespace
+
+QDateTime toWallClock(qint32 value)
+{
+    QDate d;
+    QTime t;
+    return parts(value, &d, &t) ? QDateTime(d, t, Qt::UTC) : QDateTime();
+}
+
+QDateTime toDateTime(qint32 value)
+{
+    QDate d;
+    QTime t;
+    return parts(value, &d, &t) ? QDateTime(d, t) : QDateTime();
 }
 
 } // namespace dosdatetime

@@ -9,5 +9,8 @@ namespace dosdatetime {
 qint32 fromDateTime(const QDateTime& dt);
 /// An invalid QDateTime for 0 or a value whose parts do not form a date.
 QDateTime toDateTime(qint32 value);
+/// The same stored wall-clock value without a time zone (UTC spec, never converted): for
+/// display, where looking up the local zone for every value would cost more than the rest.
+QDateTime toWallClock(qint32 value);
 
 } // namespace dosdatetime

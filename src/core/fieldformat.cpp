@@ -97,7 +97,7 @@ bool dateTimeOf(const FieldValue& v, int type, QDateTime* out)
     case FieldValue::Kind::Integer:
         if (v.toInteger() <= 0)
             return false;
-        *out = type == 35 || type == 36 ? dosdatetime::toDateTime(qint32(v.toInteger()))
+        *out = type == 35 || type == 36 ? dosdatetime::toWallClock(qint32(v.toInteger()))
                                         : dateformat::fromDayNumber(double(v.toInteger()));
         return out->isValid();
     case FieldValue::Kind::Real:
