@@ -8,6 +8,8 @@
 #include "filekind.h"
 #include "messagecatalogue.h"
 #include "mymessage.h"
+#include "newedit.h"
+#include "recordedit.h"
 #include "programsettings.h"
 #include "recordgrid.h"
 
@@ -121,6 +123,8 @@ TSDIAppForm::TSDIAppForm(TMyReg& settings, MessageAsker* asker, QWidget* parent)
     addToolBar(m_toolBar);
     m_commands.build(*this, *m_toolBar);
     connectCommands();
+    connectEdit();
+    connectSearch();
     m_recent.setEntries(m_settings.recentFiles());
 
     auto* layout = new QVBoxLayout(m_centre);
@@ -221,6 +225,8 @@ void TSDIAppForm::runCommand(CommandId id)
             m_grid->setCurrentRow(m_file->records.LastRow());
         break;
     default:
+        if (runEditCommand(id) || runSearchCommand(id))
+            break;
         // Commands of parts of the program still to come are disabled.
         break;
     }

@@ -5,6 +5,7 @@
 #include "documentstate.h"
 #include "filepaden.h"
 #include "lockfile.h"
+#include "undolist.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -19,7 +20,9 @@ class FileCipher;
 class MessageAsker;
 class QLabel;
 class QTimer;
+class RecordEditor;
 class RecordGrid;
+class TNewEdit;
 class TMyReg;
 struct WindowPlacement;
 
@@ -197,6 +200,20 @@ private:
     void storePlacement();
     void showInformation();
 
+    // Commands of the "Bewerken" and "Selecteren/Zoeken" menus (mainwindow_edit.cpp): true
+    // when `id` was one of them.
+    void connectEdit();
+    bool runEditCommand(CommandId id);
+    /// The file was replaced (opened, new): undo list emptied, edit path and screens rebound.
+    void editFileLoaded();
+    /// The file was saved: side files of deleted values may go now.
+    void editFileSaved();
+    // Sorting and the filter (mainwindow_search.cpp).
+    void connectSearch();
+    bool runSearchCommand(CommandId id);
+    /// After a file was opened: the automatic sort and the filter state.
+    void searchFileLoaded();
+
     TMyReg& m_settings;
     TFilePaden m_paths;
     SystemClock m_clock;
@@ -233,4 +250,9 @@ private:
     int m_searchField = 0;
     QString m_searchValue;
     QElapsedTimer m_lastInput;
+
+    // Editing: the undo list of the open file, its edit path and the edit screen.
+    UndoList m_undo;
+    std::unique_ptr<RecordEditor> m_editor;
+    TNewEdit* m_editScreen = nullptr;
 };

@@ -85,6 +85,8 @@ bool TSDIAppForm::loadFile(const QString& path, bool keepCurrentRecord)
     m_postOpenAction = 0;
     m_searchField = 0;
     m_postOpenTimer->start(kFirstPostOpenMs);
+    editFileLoaded();
+    searchFileLoaded();
     UpdateCaptionAndCommands();
     armAutoSave();
     if (lockMessage)
@@ -283,6 +285,9 @@ bool TSDIAppForm::writeFile(const QString& path, bool newIdentity, bool renumber
         return false;
     }
     m_file->loadedVersion = AddressFileHeader::kCurrentVersion;
+    // Side files of deleted values belong to the file on disk only once it was replaced.
+    if (path == m_openPath && !newIdentity)
+        editFileSaved();
     m_changes.saved();
     armAutoSave();
     m_grid->reload();

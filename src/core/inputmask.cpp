@@ -1,0 +1,10 @@
+#include "inputmask.h"
+
+namespace inputmask {
+
+QString toQtMask(const QString& stored)
+{
+    return stored;
+}
+
+} // namespace inputmask

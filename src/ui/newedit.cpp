@@ -1,0 +1,4 @@
+#include "newedit.h"
+
+TNewEdit::TNewEdit(QWidget* parent) : QWidget(parent) {}
+TNewEdit::~TNewEdit() = default;

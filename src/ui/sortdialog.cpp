@@ -1,0 +1,1 @@
+#include "sortdialog.h"
