@@ -97,6 +97,10 @@ struct Prepared
     QString text;
     int mode = 0;
     bool foldValue = false;
+    // A "contains" criterion of plain ASCII on a plain text field is matched on the stored
+    // bytes of the records whose line is ASCII too: no text is decoded for them.
+    QByteArray asciiNeedle;
+    int textLine = 0;
     quint64 choices = 0;
     quint64 choicesSet = 0;
     dateformat::DateParts date;
@@ -109,6 +113,52 @@ struct Preparation
     bool caseSensitive = false;
     bool invalidDateSearch = false;
 };
+
+// Text fields whose compared text is the stored line itself (no name swap, not global).
+bool plainTextField(const AddressFile& file, int field)
+{
+    const FieldDef& d = file.fields.at(field);
+    const int type = d.type();
+    return (type == 0 || type == 7 || type == 15 || type == 64) && !d.isGlobal() &&
+           !(d.u8(FieldDef::Flags18Off) & 0x01);
+}
+
+bool isPlainAscii(QStringView text, bool wildcards)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [wildcards](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7F &&
+               !(wildcards && (c == u'*' || c == u'?'));
+    });
+}
+
+// The 1-based position of `needle` (upper-cased unless `caseSensitive`) in an ASCII line, 0
+// when absent; -1 when the line is not ASCII, where upper-casing, accent folding and character
+// positions need the decoded text.
+int asciiContains(QByteArrayView line, const QByteArray& needle, bool caseSensitive)
+{
+    const auto* h = reinterpret_cast<const uchar*>(line.data());
+    const qsizetype n = line.size();
+    uchar high = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        high |= h[i];
+    if (high & 0x80)
+        return -1;
+    const auto* w = reinterpret_cast<const uchar*>(needle.constData());
+    const qsizetype m = needle.size();
+    const auto up = [caseSensitive](uchar c) {
+        return !caseSensitive && c >= 'a' && c <= 'z' ? uchar(c - 0x20) : c;
+    };
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        if (up(h[i]) != w[0])
+            continue;
+        qsizetype j = 1;
+        while (j < m && up(h[i + j]) == w[j])
+            ++j;
+        if (j == m)
+            return int(i + 1);
+    }
+    return 0;
+}
 
 Preparation prepare(const AddressFile& file, const QueryCriteria& criteria,
                     const QueryOptions& options)
@@ -174,6 +224,11 @@ Preparation prepare(const AddressFile& file, const QueryCriteria& criteria,
         p.mode = follow ? 3 : (precede ? 2 : 0);
         p.foldValue = !accentSensitive && !textmatch::hasAccents(text);
         p.text = out.caseSensitive ? text : textmatch::upperForSearch(text);
+        if (p.kind == Prepared::Kind::Text && p.mode == 3 && plainTextField(file, c.field) &&
+            isPlainAscii(p.text, wild)) {
+            p.asciiNeedle = p.text.toLatin1();
+            p.textLine = file.fields.at(c.field).textLine();
+        }
         out.items.push_back(std::move(p));
     }
     return out;
@@ -221,6 +276,13 @@ int score(const AddressFile& file, int index, const Prepared& p, const Preparati
     }
     case Prepared::Kind::Text:
         break;
+    }
+    if (!p.asciiNeedle.isEmpty()) {
+        const QByteArrayView line =
+            p.textLine > 0 ? rec.StrData().lineBytes(p.textLine - 1) : QByteArrayView();
+        const int at = asciiContains(line, p.asciiNeedle, prep.caseSensitive);
+        if (at >= 0)
+            return at;
     }
     QString v = comparableText(rec, p.field, p.type);
     textmatch::prepareForSearch(v, p.foldValue, !prep.caseSensitive);

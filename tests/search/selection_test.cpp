@@ -134,6 +134,14 @@ TEST(Selection, AccentsAndCase)
 
     f->settings.setU8(6, 0x80); // compare accents as typed
     EXPECT_EQ(selectIds(*f, oneCriterion(1, "cafe"), contains), (Ids{2}));
+
+    // Plain ASCII values and values with accents or line breaks give the same verdicts and
+    // positions ("jan*" must find "jan" at the start).
+    auto g = makeFile({0}, {{"Jansen"}, {"de Jan"}, {"Ålle Jan"}, {"jàn"}, {"x\r\nJan"}});
+    const QueryOptions equal = optionsWith(SearchMethod::Equal);
+    EXPECT_EQ(selectIds(*g, oneCriterion(1, "jan*"), equal), (Ids{1, 4}));
+    EXPECT_EQ(selectIds(*g, oneCriterion(1, "*jan*"), equal), (Ids{1, 2, 3, 4, 5}));
+    EXPECT_EQ(selectIds(*g, oneCriterion(1, "*an"), equal), (Ids{2, 3, 4, 5}));
 }
 
 TEST(Selection, NumbersLogicAndPostcodes)
