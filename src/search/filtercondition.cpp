@@ -1,5 +1,7 @@
 #include "filtercondition.h"
 
+#include "filtercondition_p.h"
+
 #include "addressfile.h"
 #include "decimaltext.h"
 #include "fieldformat.h"
@@ -13,21 +15,9 @@
 
 namespace filter {
 
+using namespace detail;
+
 namespace {
-
-constexpr quint32 kPass = TGegevens::kFilterPass;
-constexpr quint32 kPassSaved = TGegevens::kFilterPassSaved;
-constexpr quint32 kLinked = TGegevens::kFilterLinked;
-constexpr quint32 kLinkedSaved = TGegevens::kFilterLinkedSaved;
-constexpr quint32 kAllMarks = kPass | kPassSaved | kLinked | kLinkedSaved;
-
-// Matcher modes.
-constexpr int kEqual = 0;
-constexpr int kStartsWith = 1;
-constexpr int kLess = 7;
-constexpr int kGreater = 8;
-constexpr int kLessOrEqual = 9;
-constexpr int kGreaterOrEqual = 10;
 
 bool isIntegerType(int type)
 {
@@ -151,151 +141,6 @@ bool upperValue(const AddressFile& file, int index, int field, MasterLookup& mas
 }
 
 } // namespace
-
-// ---- state and marks
-
-bool GetFilterOn(const TFilterAttr& state)
-{
-    return state.FilterAttr & TFilterAttr::kOn;
-}
-
-void SetFilterOn(TFilterAttr& state, bool on)
-{
-    if (GetFilterOn(state) != on)
-        state.FilterAttr |= TFilterAttr::kToggled;
-    if (on)
-        state.FilterAttr |= TFilterAttr::kOn;
-    else
-        state.FilterAttr &= ~TFilterAttr::kOn;
-}
-
-bool GetFilterReq(const TFilterAttr& state)
-{
-    return state.FilterAttr & TFilterAttr::kRequired;
-}
-
-void SetFilterReq(TFilterAttr& state, bool required)
-{
-    if (required)
-        state.FilterAttr |= TFilterAttr::kRequired;
-    else
-        state.FilterAttr &= ~TFilterAttr::kRequired;
-}
-
-bool FilterChanged(TFilterAttr& state)
-{
-    const bool changed = state.FilterAttr & TFilterAttr::kToggled;
-    state.FilterAttr &= ~TFilterAttr::kToggled;
-    return changed;
-}
-
-void ClearFTRAttr(AddressFile& file, int index)
-{
-    if (!file.records.isRecord(index))
-        return;
-    TGegevens& rec = file.records.RecordAt(index);
-    quint32 saved = 0;
-    if (GetFilterOn(file.filter)) {
-        if (rec.attr & kPass)
-            saved |= kPassSaved;
-        if (rec.attr & kLinked)
-            saved |= kLinkedSaved;
-    }
-    rec.attr = (rec.attr & ~kAllMarks) | saved;
-    file.records.invalidateRowCache();
-}
-
-void SetFTRAttr(AddressFile& file, int index)
-{
-    if (!file.records.isRecord(index))
-        return;
-    TGegevens& rec = file.records.RecordAt(index);
-    if (rec.attr & kPass)
-        return;
-    rec.attr |= kPass;
-    ++file.filter.FilterCount;
-    file.records.invalidateRowCache();
-}
-
-void RestoreFTRattr(AddressFile& file)
-{
-    const bool on = GetFilterOn(file.filter);
-    const bool fallBack = on && file.filter.FilterCount == 0;
-    int count = 0;
-    for (int i = 1; i < file.records.count(); ++i) {
-        TGegevens& rec = file.records.RecordAt(i);
-        if (!on) {
-            rec.attr &= ~kAllMarks;
-            continue;
-        }
-        if (fallBack) {
-            quint32 back = 0;
-            if (rec.attr & kPassSaved)
-                back |= kPass;
-            if (rec.attr & kLinkedSaved)
-                back |= kLinked;
-            rec.attr = (rec.attr & ~kAllMarks) | back;
-        } else {
-            rec.attr &= ~(kPassSaved | kLinkedSaved);
-        }
-        if (rec.attr & (kPass | kLinked))
-            ++count;
-    }
-    file.filter.FilterCount = count;
-    SetFilterOn(file.filter, count > 0);
-    file.records.invalidateRowCache();
-}
-
-bool SetFilter(AddressFile& file, bool on)
-{
-    FilterChanged(file.filter);
-    SetFilterOn(file.filter, on);
-    RestoreFTRattr(file);
-    file.records.invalidateRowCache();
-    return GetFilterOn(file.filter);
-}
-
-// ---- texts
-
-QString hintOff()
-{
-    return QStringLiteral("Filter (F9)");
-}
-QString hintQuery()
-{
-    return QStringLiteral("Filter = Zoek opdracht");
-}
-QString hintSelection()
-{
-    return QStringLiteral("Filter = \"Selectie\"");
-}
-QString hintLinked(qint32 recordId)
-{
-    return QStringLiteral("Filter: Gekoppelde records (ID =") + QString::number(recordId) + u')';
-}
-QString hintValue(const QString& fieldName, const QString& value)
-{
-    return QStringLiteral("Filter (") + fieldName + QStringLiteral(") = ") + value;
-}
-QString nothingFoundText()
-{
-    return QStringLiteral("Geen item gevonden");
-}
-QString filterActiveTitle()
-{
-    return QStringLiteral("Filter uitschakelen ?");
-}
-QString filterActiveQuestion(const QString& caller)
-{
-    QString text;
-    if (caller == u"*")
-        text = QStringLiteral("Een filter is actief.");
-    else if (caller.startsWith(u'!'))
-        text = caller.mid(1);
-    else
-        text = u'"' + caller + QStringLiteral("\" niet beschikbaar met filter actief!");
-    return text + u'\r' + filterActiveTitle();
-}
 
 // ---- the filter button
 
@@ -542,27 +387,11 @@ bool holds(const Term& t, const AddressFile& file, int index, const ConditionCon
     return (textmatch::Match(criterion, scratch.value, t.mode, true) > 0) != t.negate;
 }
 
+} // namespace
+
+namespace detail {
+
 // ---- conditions: reading
-
-// A term as written, before anything is looked up.
-struct SyntaxTerm
-{
-    bool andJoin = false;
-    bool isGroup = false;
-    std::vector<SyntaxTerm> group;
-    bool hasFieldCode = false;
-    int field = 0;
-    QString op;    // as written: "", "=", ">=", "=>", ...
-    QString value; // as written
-    int position = 0;
-};
-
-struct SyntaxError
-{
-    ConditionError error = ConditionError::None;
-    QString message;
-    int position = -1;
-};
 
 QString bracketsText()
 {
@@ -570,12 +399,6 @@ QString bracketsText()
 }
 
 // Operators in the order they are recognised, with their matcher mode.
-struct Operator
-{
-    const char16_t* text;
-    int mode;
-    bool negate;
-};
 constexpr Operator kOperators[] = {
     {u">=", kGreaterOrEqual, false},
     {u"=>", kGreaterOrEqual, false},
@@ -611,21 +434,6 @@ qsizetype fieldCodeAt(QStringView s, int* field, bool* bad)
     *field = n;
     return close + 1;
 }
-
-class SyntaxReader
-{
-public:
-    bool read(QStringView text, int offset, int depth, std::vector<SyntaxTerm>* out);
-    SyntaxError error;
-
-private:
-    bool fail(ConditionError e, const QString& message, int position)
-    {
-        error = {e, message, position};
-        return false;
-    }
-    bool readTerm(QStringView term, int offset, int depth, SyntaxTerm* out);
-};
 
 bool SyntaxReader::read(QStringView text, int offset, int depth, std::vector<SyntaxTerm>* out)
 {
@@ -750,7 +558,7 @@ const Operator& operatorOf(const QString& text)
     return kOperators[std::size(kOperators) - 1]; // "=" also when none is written
 }
 
-} // namespace
+} // namespace detail
 
 /// Turns written terms into terms that can be tested.
 class ConditionReader
@@ -945,207 +753,6 @@ IndexTabResult applyIndexTab(AddressFile& file, int field, const QString& condit
     if (result.passed == 0 && field > 0 && result.status.isEmpty())
         result.status = nothingFoundText();
     return result;
-}
-
-// ---- the filter editor
-
-QString FilterEditor::caption()
-{
-    return QStringLiteral("Filter instellen");
-}
-
-QString FilterEditor::header(const QString& fieldName)
-{
-    return QStringLiteral("Filter voor veld \"") + fieldName + QStringLiteral("\" is waar als:");
-}
-
-QString FilterEditor::rowCaption(int row)
-{
-    return QStringLiteral("Voorwaarde ") + QString::number(row + 1) + u':';
-}
-
-QStringList FilterEditor::operatorEntries()
-{
-    return {QStringLiteral("= gelijk aan"),
-            QStringLiteral("> groter dan"),
-            QStringLiteral("< kleiner dan"),
-            QStringLiteral(">= groter of gelijk aan"),
-            QStringLiteral("<= kleiner of gelijk aan"),
-            QStringLiteral("<> Ongelijk aan")};
-}
-
-QString FilterEditor::bracketsMessage()
-{
-    return bracketsText();
-}
-
-std::vector<int> FilterEditor::fieldOrder(const AddressFile& file, bool keepFieldOrder)
-{
-    std::vector<int> order;
-    for (int f = 1; f <= file.fields.count(); ++f)
-        order.push_back(f);
-    if (!keepFieldOrder)
-        std::stable_sort(order.begin(), order.end(), [&file](int a, int b) {
-            QString na = file.fieldName(a), nb = file.fieldName(b);
-            na.remove(u'&');
-            nb.remove(u'&');
-            return na.compare(nb, Qt::CaseInsensitive) < 0;
-        });
-    return order;
-}
-
-namespace {
-
-constexpr const char16_t* kRowOperators[] = {u"=", u">", u"<", u">=", u"<=", u"<>"};
-
-int rowOperator(const QString& written)
-{
-    const Operator& op = operatorOf(written);
-    if (op.negate)
-        return 5;
-    switch (op.mode) {
-    case kGreater:
-        return 1;
-    case kLess:
-        return 2;
-    case kGreaterOrEqual:
-        return 3;
-    case kLessOrEqual:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-void flatten(const std::vector<SyntaxTerm>& terms, int ownField, std::vector<FilterRow>* rows)
-{
-    for (size_t k = 0; k < terms.size(); ++k) {
-        const SyntaxTerm& t = terms[k];
-        // The join belongs to the row before; the first term of a group has none of its own.
-        if (k > 0 && !rows->empty())
-            rows->back().join = t.andJoin ? FilterRow::Join::And : FilterRow::Join::Or;
-        if (t.isGroup) {
-            const size_t first = rows->size();
-            flatten(t.group, ownField, rows);
-            if (rows->size() > first) {
-                (*rows)[first].open = true;
-                rows->back().close = true;
-            }
-            continue;
-        }
-        FilterRow row;
-        row.field = t.hasFieldCode ? t.field : ownField;
-        row.op = rowOperator(t.op);
-        row.value = t.value;
-        rows->push_back(row);
-    }
-}
-
-} // namespace
-
-std::vector<FilterRow> FilterEditor::split(const QString& condition, int ownField)
-{
-    SyntaxReader reader;
-    std::vector<SyntaxTerm> terms;
-    std::vector<FilterRow> rows;
-    if (!reader.read(condition, 0, 0, &terms))
-        return rows;
-    flatten(terms, ownField, &rows);
-    if (!rows.empty())
-        rows.back().join = FilterRow::Join::End;
-    if (rows.size() > size_t(kMaxRows)) {
-        rows.resize(size_t(kMaxRows));
-        rows.back().join = FilterRow::Join::End;
-    }
-    return rows;
-}
-
-namespace {
-
-// The rows that count: up to the first "Eind".
-size_t usedRows(const std::vector<FilterRow>& rows)
-{
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].join == FilterRow::Join::End)
-            return i + 1;
-    return rows.size();
-}
-
-} // namespace
-
-bool FilterEditor::bracketsBalance(const std::vector<FilterRow>& rows)
-{
-    int depth = 0;
-    for (size_t i = 0; i < usedRows(rows); ++i) {
-        depth += rows[i].open ? 1 : 0;
-        depth -= rows[i].close ? 1 : 0;
-        if (depth < 0)
-            return false;
-    }
-    return depth == 0;
-}
-
-std::optional<QString> FilterEditor::build(const std::vector<FilterRow>& rows, int ownField,
-                                           QString* message)
-{
-    if (!bracketsBalance(rows)) {
-        if (message)
-            *message = bracketsMessage();
-        return std::nullopt;
-    }
-    QString text;
-    const size_t n = usedRows(rows);
-    for (size_t i = 0; i < n; ++i) {
-        const FilterRow& r = rows[i];
-        const bool andJoin = i > 0 && rows[i - 1].join == FilterRow::Join::And;
-        const bool ownRow = r.field == ownField;
-        if (andJoin && (r.open || ownRow))
-            text += u'&';
-        if (r.open)
-            text += u'(';
-        const int op = qBound(0, r.op, 5);
-        QString value = r.value;
-        if (value.startsWith(u'[') && !value.endsWith(u']'))
-            value += u']';
-        if (!ownRow) {
-            text += QStringLiteral("{V") + QString::number(r.field) + u'}';
-            if (andJoin && !r.open)
-                text += u'&';
-            text += QString::fromUtf16(kRowOperators[op]);
-        } else if (op != 0) {
-            text += QString::fromUtf16(kRowOperators[op]);
-        } else if (!value.isEmpty() && QStringLiteral("{<>=&(").contains(value[0])) {
-            // Without it the value would read as a field code, an operator or a group.
-            text += u'=';
-        }
-        text += value;
-        if (r.close)
-            text += u')';
-        if (i + 1 < n)
-            text += u';';
-    }
-    return text;
-}
-
-void FilterEditor::setJoin(std::vector<FilterRow>& rows, int row, FilterRow::Join join,
-                           int ownField)
-{
-    if (row < 0 || row >= int(rows.size()))
-        return;
-    rows[size_t(row)].join = join;
-    if (join == FilterRow::Join::End) {
-        rows.resize(size_t(row) + 1);
-        return;
-    }
-    if (row + 1 >= kMaxRows) {
-        rows[size_t(row)].join = FilterRow::Join::End;
-        return;
-    }
-    if (row + 1 == int(rows.size())) {
-        FilterRow next;
-        next.field = ownField;
-        rows.push_back(next);
-    }
 }
 
 } // namespace filter
