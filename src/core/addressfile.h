@@ -10,6 +10,7 @@
 #include "recordlist.h"
 #include "recordnummer.h"
 
+#include <QStringList>
 #include <array>
 #include <bitset>
 #include <vector>
@@ -77,6 +78,9 @@ public:
     bool changeTracking = true;
     /// Format version the file had when it was read (0 for a file made in memory).
     int loadedVersion = 0;
+    /// Memo and picture side files whose values were deleted or cleared. They stay on disk
+    /// until the file is saved, so that closing without saving loses nothing.
+    QStringList pendingSideFiles;
 
     const Clock& clock() const;
     void setClock(const Clock* clock) { m_clock = clock; }

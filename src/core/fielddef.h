@@ -22,6 +22,9 @@ public:
         Flags18Off = 18,
         AlignOff = 19,
         ColumnFlagsOff = 20,
+        // The query form's options share the column flag byte: 0x40 hidden on the query
+        // form, 0x10 history button.
+        QueryFlagsOff = 20,
         ColumnWidthOff = 22,
         DisplayOff = 24,
         OptionsOff = 25,

@@ -1,64 +1,282 @@
 #include "recordedit.h"
 
 #include "addressfile.h"
+#include "clock.h"
+#include "dateformat.h"
+#include "dosdatetime.h"
+#include "selection.h"
 #include "undolist.h"
+
+namespace {
+
+QString plainName(const AddressFile& file, int field)
+{
+    QString name = file.fieldName(field);
+    name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    name.remove(u'&');
+    name.replace(u'\x01', u'&');
+    return name;
+}
+
+// Stamps and formulas hold no typed value: on the query form their criterion lives in the
+// option store.
+bool isAutomaticType(int type)
+{
+    return type == 35 || type == 36 || type == 55 || type == 56 || type == 40 || type == 41;
+}
+
+// "van der berg-jansen" becomes "Van Der Berg-Jansen"; letters after a digit or an
+// apostrophe ("2de", "o'neill") stay as typed.
+QString capitaliseWords(QString text)
+{
+    bool start = true;
+    for (QChar& c : text) {
+        if (c.isLetter()) {
+            if (start)
+                c = c.toUpper();
+            start = false;
+        } else {
+            start = !(c.isDigit() || c == u'\'');
+        }
+    }
+    return text;
+}
+
+MessageRequest plainMessage(const QString& title, const QString& text)
+{
+    MessageRequest m;
+    m.title = title;
+    m.text = text;
+    m.defaultResult = MessageResult::Yes;
+    return m;
+}
+
+MessageRequest yesNo(const QString& title, const QString& text)
+{
+    MessageRequest m;
+    m.title = title;
+    m.text = text;
+    m.options = messageoption::kYesNo | messageoption::kQuestion;
+    m.defaultResult = MessageResult::No;
+    return m;
+}
+
+} // namespace
 
 RecordEditor::RecordEditor(AddressFile& file, UndoList& undo, MessageAsker* ask)
     : m_file(file), m_undo(undo), m_ask(ask)
+{}
+
+void RecordEditor::setFileFolder(const QString& folder)
 {
+    m_folder = folder;
+    if (!m_folder.isEmpty() && !m_folder.endsWith(u'/'))
+        m_folder += u'/';
+}
+
+EditOutcome RecordEditor::refuse(InputError error, const MessageRequest& request, EditSource source)
+{
+    EditOutcome out;
+    out.error = error;
+    out.request = request;
+    out.message = request.text;
+    const bool interactive = source == EditSource::EditScreen || source == EditSource::Grid;
+    if (m_ask && interactive && !request.text.isEmpty()) {
+        m_ask->ask(request);
+        out.messageShown = true;
+    }
+    return out;
 }
 
 EditOutcome RecordEditor::commitText(int recordIndex, int field, const QString& typed,
                                      EditSource source)
 {
+    if (!m_file.fields.isValid(field))
+        return refuse(InputError::UnknownField,
+                      plainMessage(QStringLiteral("Lumidex"),
+                                   QStringLiteral("Veld %1 bestaat niet.").arg(field)),
+                      source);
+    if (source == EditSource::QueryForm)
+        return commitQuery(field, typed);
+    const QString name = plainName(m_file, field);
+    const QString title = QStringLiteral("Bewerken ") + name;
+    if (!m_file.records.isRecord(recordIndex))
+        return refuse(InputError::UnknownField,
+                      plainMessage(title, QStringLiteral("Record bestaat niet meer.")), source);
+    if (source != EditSource::Undo && isFieldReadOnly(recordIndex, field))
+        return refuse(InputError::NoInput,
+                      plainMessage(title, QStringLiteral("Veld \"") + name +
+                                              QStringLiteral("\" is alleen lezen.")),
+                      source);
+
+    // A master field stores into the master record whose value it shows.
+    const int target = m_file.recordNummer.CalcMRec(m_file, recordIndex, field);
+    TGegevens& rec = m_file.records.RecordAt(target);
+    const FieldDef& d = m_file.fields.at(field);
+    QString text = typed;
+    if (d.type() == 0 && (d.flags1() & 0x04))
+        text = capitaliseWords(text);
+
     EditOutcome out;
-    const InputCheck check = checkInput(m_file, field, typed);
-    if (!check.ok()) {
-        out.error = check.error;
-        return out;
+    InputCheck check = checkInput(m_file, field, text, &rec);
+    if (check.error == InputError::NotUnique) {
+        // Only a file with other records can hold the value twice; undo puts back what was.
+        if (source != EditSource::Undo && m_file.records.recordCount() >= 2 && m_ask) {
+            int other = -1;
+            if (!CheckUnique(rec, check.text, field, m_ask, &other)) {
+                out.error = InputError::NotUnique;
+                out.request = check.message;
+                out.message = check.message.text;
+                out.messageShown = true;
+                return out;
+            }
+            out.goToIndex = other;
+        }
+        check.error = InputError::None;
     }
-    const QString before = m_file.records.RecordAt(recordIndex).PrintStr(field);
-    out.stored = m_undo.LogFieldChange(m_file, recordIndex, field, typed,
-                                       source != EditSource::QueryForm);
-    out.changed = out.stored && m_file.records.RecordAt(recordIndex).PrintStr(field) != before;
+    if (!check.ok())
+        return refuse(check.error, check.message, source);
+
+    const QString before = UndoList::valueText(rec, field);
+    if (!m_undo.LogFieldChange(m_file, target, field, check.text, source != EditSource::Undo))
+        return refuse(InputError::NoInput,
+                      plainMessage(title, QStringLiteral("Waarde \"") + typed +
+                                              QStringLiteral("\" kan niet in veld \"") + name +
+                                              QStringLiteral("\" worden opgeslagen.")),
+                      source);
+    out.stored = true;
+    out.changed = UndoList::valueText(rec, field) != before;
+    if (out.changed && source != EditSource::Undo)
+        stampEdited(target);
     return out;
 }
 
-int RecordEditor::newRecord()
+EditOutcome RecordEditor::commitQuery(int field, const QString& typed)
 {
-    const int index = m_file.records.AddRecord();
-    m_file.records.InitNewRecord(index, true);
-    return index;
+    EditOutcome out;
+    const FieldDef& d = m_file.fields.at(field);
+    const int type = d.type();
+    if (isAutomaticType(type)) {
+        const QString key = QStringLiteral("SRC");
+        const QString before = m_file.options.value(key, d.key());
+        m_file.options.SetData(key, d.key(), typed.trimmed());
+        out.stored = true;
+        out.changed = m_file.options.value(key, d.key()) != before;
+        return out;
+    }
+    QString text = typed;
+    const QString trimmed = typed.trimmed();
+    if (type == 33) {
+        // Criteria may leave parts out ("-3-" is any day in March) or be wildcards.
+        const bool special = trimmed.contains(u'*') || trimmed.contains(u'\\');
+        if (!special && !trimmed.isEmpty()) {
+            const int order = qMin(2, d.u8(FieldDef::DisplayOff) & 0x03);
+            const dateformat::DateParts p = parseDateCriterion(trimmed, order);
+            text = QStringLiteral("%1%2%3")
+                       .arg(p.year, 4, 10, QChar(u'0'))
+                       .arg(p.month, 2, 10, QChar(u'0'))
+                       .arg(p.day, 2, 10, QChar(u'0'));
+        }
+    } else {
+        // The value rules normalise (J/N, postcodes, times), but a criterion outside a
+        // number's range or not unique is still a criterion.
+        const InputCheck c = checkInput(m_file, field, typed, &m_file.records.RecordAt(0));
+        if (c.ok() || c.error == InputError::NotUnique || c.error == InputError::OutOfRange)
+            text = c.ok() || c.error == InputError::NotUnique ? c.text : trimmed;
+    }
+    const QString before = UndoList::valueText(m_file.records.RecordAt(0), field);
+    if (!m_undo.LogFieldChange(m_file, 0, field, text, false)) {
+        const QString name = plainName(m_file, field);
+        return refuse(InputError::NotANumber,
+                      plainMessage(QStringLiteral("Bewerken ") + name,
+                                   QStringLiteral("Ongeldig zoek criterium \"") + typed +
+                                       QStringLiteral("\" voor veld \"") + name +
+                                       QStringLiteral("\".")),
+                      EditSource::QueryForm);
+    }
+    out.stored = true;
+    out.changed = UndoList::valueText(m_file.records.RecordAt(0), field) != before;
+    return out;
 }
 
-int RecordEditor::insertRecord(int recordIndex)
+void RecordEditor::stampEdited(int recordIndex)
 {
-    const int index = m_file.records.InsertRecord(recordIndex);
-    m_file.records.InitNewRecord(index, true);
-    return index;
+    TGegevens& rec = m_file.records.RecordAt(recordIndex);
+    const QDateTime now = m_file.clock().now();
+    for (int f = 1; f <= m_file.fields.count(); ++f) {
+        const int type = m_file.fields.at(f).type();
+        if (type == 36)
+            rec.SetVeldValue(f, FieldValue::integer(dosdatetime::fromDateTime(now)));
+        else if (type == 56)
+            rec.SetVeldValue(f, FieldValue::real(dateformat::toDayNumber(now)));
+    }
 }
 
-void RecordEditor::fillDefaults(int) {}
-
-bool RecordEditor::deleteRecord(int recordIndex, int)
+MessageRequest RecordEditor::deleteQuestion(int recordIndex) const
 {
-    m_file.records.removeAt(recordIndex);
-    return true;
+    QString text = QStringLiteral("Dit record verwijderen ?");
+    if (m_file.records.isRecord(recordIndex) &&
+        (m_file.records.RecordAt(recordIndex).attr & TGegevens::kIsMaster))
+        text += QStringLiteral("\r\rDit is een Hoofdrecord met links naar andere records!");
+    return yesNo(QStringLiteral("Verwijder record"), text);
 }
 
-bool RecordEditor::clearRecord(int recordIndex, const QList<int>&)
+MessageRequest RecordEditor::clearQuestion() const
 {
-    m_file.records.RecordAt(recordIndex).ClearFields();
-    return true;
+    return yesNo(QStringLiteral("Maak record leeg"), QStringLiteral("Record leeg maken ?"));
 }
 
-bool RecordEditor::isRecordReadOnly(int) const { return false; }
-bool RecordEditor::isFieldReadOnly(int, int) const { return false; }
-
-const QStringList& RecordEditor::pendingSideFiles() const
+bool RecordEditor::hasAutoNumberField() const
 {
-    static const QStringList none;
-    return none;
+    for (int f = 1; f <= m_file.fields.count(); ++f)
+        if (m_file.fields.IsFieldKind(13, f))
+            return true;
+    return false;
 }
 
-void RecordEditor::removePendingSideFiles() {}
+MessageRequest RecordEditor::insertQuestion() const
+{
+    return yesNo(QStringLiteral("Record invoegen"),
+                 QStringLiteral("Nieuw record boven huidig record invoegen ?"));
+}
+
+bool RecordEditor::mayAddAfterLast(int recordIndex) const
+{
+    return m_file.records.isRecord(recordIndex) && !m_file.records.RecordAt(recordIndex).IsLeeg();
+}
+
+bool RecordEditor::isRecordReadOnly(int recordIndex) const
+{
+    if (!m_file.records.isRecord(recordIndex))
+        return false;
+    const TGegevens& rec = m_file.records.RecordAt(recordIndex);
+    for (int f = 1; f <= m_file.fields.count(); ++f)
+        if (m_file.fields.at(f).type() == 99 && rec.LogicValue(f) == 1)
+            return true;
+    return false;
+}
+
+bool RecordEditor::isFieldReadOnly(int recordIndex, int field) const
+{
+    if (!m_file.fields.isValid(field))
+        return true;
+    if (m_file.header.protectionMode() == 2)
+        return true;
+    const FieldDef& d = m_file.fields.at(field);
+    if (d.flags2() & 0x20)
+        return true;
+    // The switch itself stays usable, or a read-only record could never be opened again.
+    if (d.type() != 99 && isRecordReadOnly(recordIndex))
+        return true;
+    if (!m_file.records.isRecord(recordIndex) || !d.isMasterField())
+        return false;
+    const TGegevens& rec = m_file.records.RecordAt(recordIndex);
+    if (!(rec.attr & TGegevens::kHasMasterLink))
+        return false;
+    const QString link = rec.GetStrNummer();
+    if (!link.startsWith(u'$') || !link.mid(9).contains(u'<' + masterLinkHex(d.key())))
+        return false;
+    bool ok = false;
+    const qint32 master = qint32(link.mid(1, 8).toUInt(&ok, 16));
+    return ok && (m_file.options.part(QStringLiteral("LNK"), master, 2).toInt() & 0x01);
+}

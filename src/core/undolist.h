@@ -5,6 +5,7 @@
 
 class AddressFile;
 class MessageAsker;
+class TGegevens;
 
 /// Entry codes of the undo list; a record ID (>= 0) marks a single field change.
 /// The numbers are part of the list's text form and never change.
@@ -74,8 +75,18 @@ public:
     /// into at most three parts.
     static QStringList splitLine(const QString& line);
 
+    /// The stored value of `field` as text that `SetVeldStr` reads back to the same value
+    /// (numbers with the program's decimal separator, logic values as their byte).
+    static QString valueText(const TGegevens& record, int field);
+    /// Whether a bulk operation is being logged (between `beginGroup` and `LogGroup`).
+    bool inGroup() const { return m_inGroup; }
+
 private:
     void trim();
+    void appendLine(qint32 first, int second, const QString& third);
+    int groupSteps(int line) const;
+    void removeLines(int from, int to);
+    void stepDown(int steps);
 
     QStringList m_lines;
     int m_steps = 0;
