@@ -9,9 +9,10 @@
 #include "messagecatalogue.h"
 #include "mymessage.h"
 #include "newedit.h"
-#include "recordedit.h"
 #include "programsettings.h"
+#include "recordedit.h"
 #include "recordgrid.h"
+#include "selectioncommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +40,6 @@
 #include <utility>
 
 using namespace mainwindowdetail;
-
 
 QString joinStartArguments(const QStringList& arguments)
 {
@@ -397,24 +397,25 @@ void TSDIAppForm::UpdateCaptionAndCommands()
     setWindowTitle(caption);
     m_commands.setRecentFiles(m_recent.entries());
     m_commands.apply(state);
+    // Undo needs something to undo, the steps between selected records a selection.
+    const int selected = m_file ? selectioncommands::SelCount(*m_file) : 0;
+    const int cells = m_file ? selectioncommands::CelCount(*m_file) : -1;
+    const auto narrow = [this](CommandId id, bool condition) {
+        action(id)->setEnabled(action(id)->isEnabled() && condition);
+    };
+    narrow(CommandId::Undo, !m_undo.isEmpty());
+    narrow(CommandId::PreviousSelected, selected > 0);
+    narrow(CommandId::NextSelected, selected > 0 || cells > 0);
 }
 
 int TSDIAppForm::selectedCount() const
 {
-    if (!m_file)
-        return 0;
-    int count = 0;
-    for (int i = 1; i < m_file->records.count(); ++i) {
-        if (m_file->records.RecordAt(i).attr & TGegevens::kSelected)
-            ++count;
-    }
-    return count;
+    return m_file ? qMax(0, selectioncommands::SelCount(*m_file)) : 0;
 }
 
 void TSDIAppForm::showSelectionCount()
 {
-    setStatus(SelectionPanel,
-              m_file ? QStringLiteral("Geselecteerd : %1").arg(selectedCount()) : QString());
+    setStatus(SelectionPanel, m_file ? selectioncommands::statusText(*m_file) : QString());
 }
 
 void TSDIAppForm::showInformation()

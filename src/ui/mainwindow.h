@@ -206,6 +206,9 @@ private:
     bool runEditCommand(CommandId id);
     /// The file was replaced (opened, new): undo list emptied, edit path and screens rebound.
     void editFileLoaded();
+    /// The file is about to be replaced or closed: the edit screen and the grid editor let go
+    /// of it and of its edit path.
+    void editFileClosing();
     /// The file was saved: side files of deleted values may go now.
     void editFileSaved();
     // Sorting and the filter (mainwindow_search.cpp).

@@ -62,6 +62,7 @@ bool TSDIAppForm::loadFile(const QString& path, bool keepCurrentRecord)
     }
 
     // The grid moves to the new model before the old one is freed.
+    editFileClosing();
     m_grid->setFile(result.file.get());
     m_file = std::move(result.file);
     m_cipher = std::move(result.cipher);
@@ -147,6 +148,7 @@ void TSDIAppForm::openRecent(int index)
 
 void TSDIAppForm::ShowNoFile()
 {
+    editFileClosing();
     m_grid->setFile(nullptr);
     m_grid->hide();
     m_file.reset();
@@ -159,6 +161,7 @@ void TSDIAppForm::ShowNoFile()
     m_postOpenTimer->stop();
     m_paths.setFilePath(QString());
     m_changes.clearAll();
+    m_undo.clear();
     m_infoLabel->hide();
     setStatus(RecordPanel, QStringLiteral("RecNr"));
     setStatus(SearchPanel, QStringLiteral("Zoek:"));

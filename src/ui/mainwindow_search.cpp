@@ -3,12 +3,318 @@
 #include "mainwindow_p.h"
 
 #include "addressfile.h"
+#include "filtercondition.h"
+#include "filtereditordialog.h"
+#include "recordgridmodel.h"
+#include "sortdialog.h"
+#include "sortkey.h"
 
-void TSDIAppForm::connectSearch() {}
+#include <QProgressDialog>
+#include <QTableView>
 
-bool TSDIAppForm::runSearchCommand(CommandId)
+using namespace mainwindowdetail;
+
+namespace {
+
+/// Where the grid's current row goes after a sort.
+enum class Follow
 {
+    Setting, // the record stays current when the list option "C&ursor volgt record" says so
+    Always,  // the record stays current
+    Never,   // row 1
+};
+
+bool anySelected(const AddressFile& file)
+{
+    for (int i = 1; i < file.records.count(); ++i)
+        if (file.records.RecordAt(i).GetSelected())
+            return true;
     return false;
 }
 
-void TSDIAppForm::searchFileLoaded() {}
+std::vector<qint32> recordOrder(const AddressFile& file)
+{
+    std::vector<qint32> ids;
+    ids.reserve(size_t(file.records.count()));
+    for (int i = 1; i < file.records.count(); ++i)
+        ids.push_back(file.records.RecordAt(i).RecID());
+    return ids;
+}
+
+/// The marker state of the last sort, as the grid shows it.
+sortkey::SortMarker markerOf(const RecordGrid& grid, const std::vector<int>& columns)
+{
+    const ::SortMarker shown = grid.gridModel()->sortMarker();
+    if (shown.field < 0)
+        return {};
+    return sortkey::markerAfterSort(columns, shown.field, shown.ascending);
+}
+
+qint32 currentRecordId(const AddressFile& file, const RecordGrid& grid)
+{
+    const int index = grid.currentIndex();
+    return file.records.isRecord(index) ? file.records.RecordAt(index).RecID() : -1;
+}
+
+/// After the rows changed: `id` current again when it is shown, else row 1.
+void restoreCurrent(const AddressFile& file, RecordGrid& grid, qint32 id, bool always)
+{
+    if (file.records.LastRow() < 1)
+        return;
+    const int row = file.records.RowOfRecordID(id, always);
+    grid.setCurrentRow(row > 0 ? row : 1);
+}
+
+/// The sort run. True when the records moved.
+bool runSort(QWidget* parent, AddressFile& file, RecordGrid& grid,
+             const sortkey::SortRequest& request, Follow follow,
+             const std::function<void(const QString&)>& status)
+{
+    WaitCursor wait;
+    status(QStringLiteral("Sorteren…"));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const qint32 current = follow == Follow::Never ? -1 : currentRecordId(file, grid);
+    const std::vector<qint32> before = recordOrder(file);
+
+    // Shown only when the sort takes long enough to be noticed.
+    QProgressDialog progress(QStringLiteral("Sorteren…"), QStringLiteral("Annuleren"), 0, 1000,
+                             parent);
+    progress.setWindowTitle(QStringLiteral("Sorteren"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    const sortkey::Progress report = [&progress](qint64 done, qint64 total) {
+        if (total > 0)
+            progress.setValue(int(done * 1000 / total));
+        return !progress.wasCanceled();
+    };
+    const bool sorted = sortkey::sortRecords(file, request, report);
+    progress.reset();
+    if (!sorted) {
+        status({});
+        return false;
+    }
+
+    const std::vector<int> columns = sortkey::gridColumnFields(file);
+    const sortkey::SortMarker marker =
+        sortkey::markerAfterSort(columns, request.field, request.ascending);
+    const int markerField = request.field == sortkey::kRecordId ? 0 : request.field;
+    grid.setSortMarker(marker.sortedCol >= 1 ? markerField : -1, request.ascending);
+    status(QStringLiteral("Scherm aanpassen…"));
+    file.records.invalidateRowCache();
+    grid.reload();
+    if (follow == Follow::Never)
+        restoreCurrent(file, grid, -1, false);
+    else
+        restoreCurrent(file, grid, current, follow == Follow::Always);
+    status({});
+    return recordOrder(file) != before;
+}
+
+/// The field and condition of index entry `entry` (field 0: the entry only clears).
+std::pair<int, QString> indexEntry(const AddressFile& file, int entry)
+{
+    const QString condition = file.options.part(QStringLiteral("InX"), entry, 1);
+    if (entry <= 0)
+        return {0, condition};
+    for (const IndexItem& item : file.index.items)
+        if (item.i32(8) == entry)
+            return {item.u8(0), condition};
+    return {0, condition};
+}
+
+} // namespace
+
+void TSDIAppForm::connectSearch()
+{
+    action(CommandId::Filter)->setCheckable(true);
+    action(CommandId::GroupSelection)->setCheckable(true);
+
+    connect(m_grid, &RecordGrid::sortRequested, this, [this](int field, bool) {
+        if (!m_file || commandRunning())
+            return;
+        // The grid proposes a direction; the sort run decides it from its own marker.
+        const std::vector<int> columns = sortkey::gridColumnFields(*m_file);
+        sortkey::HeaderClick click;
+        click.column = sortkey::columnOfField(columns, field);
+        click.recordRows = m_grid->gridModel()->recordRowCount();
+        click.rowNumbers = m_grid->gridModel()->columns().rowNumbers();
+        const QAction* group = action(CommandId::GroupSelection);
+        const std::optional<sortkey::SortRequest> request = sortkey::headerClickRequest(
+            columns, click, markerOf(*m_grid, columns), group->isEnabled() && group->isChecked());
+        if (!request)
+            return;
+        CommandScope scope(*this, 0);
+        if (runSort(this, *m_file, *m_grid, *request, Follow::Setting,
+                    [this](const QString& text) { setStatus(MessagePanel, text); }))
+            markChanged(ChangeBits::kRecordData);
+    });
+
+    connect(m_grid, &RecordGrid::indexTabActivated, this, [this](int entry) {
+        if (!m_file || commandRunning())
+            return;
+        WaitCursor wait;
+        const auto [field, condition] = indexEntry(*m_file, entry);
+        const qint32 current = currentRecordId(*m_file, *m_grid);
+        const filter::IndexTabResult result = filter::applyIndexTab(*m_file, field, condition);
+        m_grid->reload();
+        restoreCurrent(*m_file, *m_grid, current, true);
+        QAction* button = action(CommandId::Filter);
+        button->setChecked(result.on);
+        button->setToolTip(
+            result.on && field > 0
+                ? filter::hintValue(m_file->options.part(QStringLiteral("InX"), entry, 0),
+                                    condition)
+                : filter::hintOff());
+        UpdateCaptionAndCommands();
+        if (!result.status.isEmpty()) {
+            setStatus(MessagePanel, result.status);
+            QApplication::beep();
+            postCommand(DeferredCommand::FlashTabStrip);
+        }
+    });
+
+    // A changed value of the automatic sort field re-sorts, once the grid's edit is over.
+    connect(
+        m_grid, &RecordGrid::recordEdited, this,
+        [this](int, int field) {
+            if (!m_file || commandRunning())
+                return;
+            const std::optional<sortkey::SortRequest> request =
+                sortkey::autoSortRequest(*m_file, sortkey::AutoSortMoment::AfterEdit, field);
+            if (!request)
+                return;
+            CommandScope scope(*this, 0);
+            if (runSort(this, *m_file, *m_grid, *request, Follow::Always,
+                        [this](const QString& text) { setStatus(MessagePanel, text); }))
+                markChanged(ChangeBits::kRecordData);
+        },
+        Qt::QueuedConnection);
+
+    connect(m_grid, &RecordGrid::commandRequested, this, [this](RecordGrid::Command command) {
+        if (command == RecordGrid::Command::ToggleFilter && action(CommandId::Filter)->isEnabled())
+            runSearchCommand(CommandId::Filter);
+    });
+}
+
+bool TSDIAppForm::runSearchCommand(CommandId id)
+{
+    if (!m_file)
+        return id == CommandId::Sort || id == CommandId::SortSettings || id == CommandId::Filter ||
+               id == CommandId::GroupSelection;
+    const auto status = [this](const QString& text) { setStatus(MessagePanel, text); };
+    // The sample record of the extra options: the grid's current record, moved by the arrows.
+    const SampleRecord sample = [this](int step) {
+        const int last = m_file->records.LastRow();
+        if (step != 0 && last > 0)
+            m_grid->setCurrentRow(qBound(1, m_grid->currentRow() + step, last));
+        return m_grid->currentIndex();
+    };
+    const auto openSettings = [this, sample](int field) {
+        TSetSort2 dialog(*m_file, sample, this);
+        if (dialog.OpenSetSort(field) &&
+            (m_settings.options() & programoption::kNotifySortSettings))
+            markChanged(ChangeBits::kSettings);
+    };
+    const QModelIndex cell = m_grid->view()->currentIndex();
+    const int columnField =
+        cell.isValid() ? m_grid->gridModel()->columns().fieldOf(cell.column()) : -1;
+
+    switch (id) {
+    case CommandId::Sort: {
+        CommandScope scope(*this, 0);
+        QAction* group = action(CommandId::GroupSelection);
+        int col = qMax(0, columnField) | (group->isChecked() ? 0x1000 : 0);
+        TSortForm form(*m_file, anySelected(*m_file), this);
+        form.setSettingsOpener(openSettings);
+        const quint8 result = form.Open(col);
+        const std::optional<sortkey::SortRequest> request =
+            sortkey::requestFromSortForm(*m_file, col, result);
+        if (!request)
+            return true;
+        group->setChecked(request->groupSelected);
+        if (runSort(this, *m_file, *m_grid, *request, Follow::Setting, status))
+            markChanged(ChangeBits::kRecordData);
+        return true;
+    }
+    case CommandId::SortSettings: {
+        CommandScope scope(*this, 0);
+        openSettings(columnField > 0 ? columnField : 1);
+        return true;
+    }
+    case CommandId::GroupSelection:
+        // A toggle: the next sort reads it.
+        return true;
+    case CommandId::Filter: {
+        CommandScope scope(*this, 0);
+        QAction* button = action(CommandId::Filter);
+        const bool down = !m_file->filter.isOn();
+        const int index = m_grid->currentIndex();
+        const qint32 current = currentRecordId(*m_file, *m_grid);
+        const bool selection = anySelected(*m_file);
+        filter::FilterButtonResult result;
+        if (down && !selection && columnField < 1 && m_file->records.isRecord(index) &&
+            m_file->records.recordCount() > 1) {
+            // No value to keep: the cell shows no field. Ask for a condition instead.
+            int field = m_file->fields.isValid(1) ? 1 : 0;
+            for (int f : sortkey::gridColumnFields(*m_file))
+                if (m_file->fields.isValid(f)) {
+                    field = f; // the first field the grid shows
+                    break;
+                }
+            QString condition;
+            TEditFilter editor(*m_file, field, nullptr, false, this);
+            if (field > 0 && editor.Open(condition)) {
+                const filter::IndexTabResult tab = filter::applyIndexTab(*m_file, field, condition);
+                result.on = tab.on;
+                result.hint = tab.on ? filter::hintValue(m_file->fieldName(field), condition)
+                                     : filter::hintOff();
+                if (!tab.status.isEmpty())
+                    setStatus(MessagePanel, tab.status);
+            } else {
+                result.on = m_file->filter.isOn();
+                result.hint = filter::hintOff();
+            }
+        } else {
+            WaitCursor wait;
+            filter::FilterButton b;
+            b.field = qMax(0, columnField);
+            b.currentIsRecord = m_file->records.isRecord(index);
+            if (b.currentIsRecord && m_file->fields.isValid(b.field)) {
+                b.fieldName = m_file->fieldName(b.field);
+                const int holder = m_file->recordNummer.CalcMRec(*m_file, index, b.field);
+                b.value =
+                    m_file->records.RecordAt(m_file->records.isRecord(holder) ? holder : index)
+                        .PrintStr(b.field);
+            }
+            result = filter::FilterToepassen(*m_file, b, down);
+            button->setData(result.on ? b.field : 0);
+        }
+        m_grid->reload();
+        restoreCurrent(*m_file, *m_grid, current, true);
+        button->setChecked(result.on);
+        button->setToolTip(result.hint.isEmpty() ? filter::hintOff() : result.hint);
+        UpdateCaptionAndCommands();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TSDIAppForm::searchFileLoaded()
+{
+    QAction* button = action(CommandId::Filter);
+    button->setChecked(false);
+    button->setToolTip(filter::hintOff());
+    button->setData(0);
+    m_grid->setSortMarker(-1, true);
+    if (!m_file)
+        return;
+    // Sorting the file as it was opened is no change to save.
+    if (const std::optional<sortkey::SortRequest> request =
+            sortkey::autoSortRequest(*m_file, sortkey::AutoSortMoment::AfterOpen))
+        runSort(this, *m_file, *m_grid, *request, Follow::Never,
+                [this](const QString& text) { setStatus(MessagePanel, text); });
+}

@@ -8,6 +8,9 @@ using namespace mainwindowdetail;
 
 void TSDIAppForm::PrepareForCommand(int mode)
 {
+    // A command works on stored values: an open cell editor commits first.
+    if (m_commandDepth == 0)
+        m_grid->endGridEdit(true);
     ++m_commandDepth;
     StopTimers(mode);
 }

@@ -1,27 +1,81 @@
 #pragma once
 
+#include "editcontrols.h"
+#include "selection.h"
+#include "undolist.h"
+
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 class AddressFile;
 class MessageAsker;
+class QAction;
+class QScrollArea;
+class QTabWidget;
+class QTimer;
+class QToolBar;
 class RecordEditor;
 class RecordGrid;
 
 /// The edit screen ("Bewerken"): one record at a time on a form generated from the field
 /// table and the layout in the option store; also the query form ("Selecteren / Zoeken") and
 /// placement mode.
-class TNewEdit final : public QWidget
+class TNewEdit final : public QWidget, public EditHost, public UndoView
 {
     Q_OBJECT
 
 public:
+    /// Screen options the main window passes on from the settings.
+    struct Options
+    {
+        bool followGridColumn = false;   // the starting field is the grid's current column
+        bool newRecordAfterLast = false; // "Volgend record" on the last row adds a record
+        bool escCloses = false;          // Esc closes the screen instead of focusing the grid
+        bool keepQueryOpen = false;      // the query form stays open after a filter
+        bool alwaysOnTop = false;        // "Altijd zichtbaar"
+    };
+
+    /// The commands of the tool bar and the keys.
+    enum class Command
+    {
+        NewRecord,
+        InsertRecord, // new record above the current one (Shift)
+        DeleteRecord,
+        ClearRecord,
+        Undo,
+        FirstRecord,
+        PreviousRecord,
+        NextRecord,
+        LastRecord,
+        PreviousSelected,
+        NextSelected,
+        SelectCurrent,
+        ClearSelection,
+        FillDefaults,
+        FitWindow,
+        AlwaysOnTop,
+        Placement,
+        ClearCriteria,
+        QueryFilter,
+        QuerySelect,
+        QuerySearch,
+        QuerySearchOn,
+        QueryOptions,
+        SimpleSearch,
+    };
+    Q_ENUM(Command)
+
     explicit TNewEdit(QWidget* parent = nullptr);
     ~TNewEdit() override;
 
     /// The open file, its edit path, the message dialog and the grid the screen follows
     /// (none owned). Call again when the file was replaced; nullptr file closes the screen.
-    void setContext(AddressFile* file, RecordEditor* editor, MessageAsker* asker,
-                    RecordGrid* grid);
+    void setContext(AddressFile* file, RecordEditor* editor, MessageAsker* asker, RecordGrid* grid);
+    void setOptions(const Options& options) { m_options = options; }
+    const Options& options() const { return m_options; }
 
     /// Builds and shows the screen: edit mode when `Bewerk`, else the query form (modal).
     void Open(bool Bewerk);
@@ -32,6 +86,40 @@ public:
     /// Focuses the control of field `V` (0: the current field).
     void FocusVeld(int V);
     bool isEditMode() const;
+
+    /// Runs a tool-bar command; `fromToolBar` as the clear command distinguishes it.
+    void runCommand(Command command, bool fromToolBar = false);
+    /// The tool-bar action of a command (nullptr when it has none).
+    QAction* action(Command command) const { return m_actions.value(int(command)); }
+    /// Re-applies the read-only state of every field control for the record shown.
+    void InitReadOnly(bool Value);
+    /// Grows or shrinks the window to its controls (Ctrl+F12).
+    void fitWindow();
+
+    /// The control of `field`, nullptr when it was not created.
+    TMyComponent* FindControl(int field) const;
+    /// Number of tab pages shown (0: the plain form).
+    int pageCount() const;
+    /// The caption a page shows now (with the "contains data" mark).
+    QString pageCaption(int page) const;
+    /// The scroll area of page `page` (-1: the active one, or the plain one).
+    QScrollArea* ActiveScrollBox(int page = -1) const;
+    /// The field controls in keyboard order.
+    std::vector<TMyComponent*> keyboardOrder() const { return m_order; }
+
+    // EditHost
+    AddressFile* hostFile() const override { return m_file; }
+    RecordEditor* hostEditor() const override { return m_editor; }
+    MessageAsker* hostAsker() const override { return m_asker; }
+    QWidget* parentFor(int field) override;
+    int shownIndex() const override { return Rij; }
+    void valueCommitted(int recordIndex, int field) override;
+    void controlFocused(int field) override;
+
+    // UndoView
+    void showUndoRecord(int recordIndex, int field) override;
+    void undoneRecord(int recordIndex, int field) override;
+    void undoneRecreated() override;
 
 Q_SIGNALS:
     /// Values or records changed: the main window marks the file changed and repaints.
@@ -44,4 +132,85 @@ Q_SIGNALS:
     void filterApplied();
     /// The screen was closed.
     void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Page
+    {
+        int tabNumber = 0;
+        QScrollArea* box = nullptr;
+        QString caption;
+        bool hasData = false;
+    };
+
+    void buildToolBar();
+    void applyToolBarMode();
+    void buildScreen(int startField);
+    void buildPages();
+    void createControl(int field);
+    void placeDefault(TMyComponent* control);
+    void applyKeyboardOrder();
+    void applyBackgrounds();
+    void updatePageCaptions();
+    void destroyControls();
+    int pageOfWidget(const QWidget* widget) const;
+    int startingField() const;
+    bool handleKey(QKeyEvent* event, QWidget* target);
+    void focusNextControl(QWidget* from);
+
+    // Record commands
+    void goToRow(int row);
+    void showRecord(int index);
+    int lastRow() const;
+    void focusFirst();
+    void gridRecordChanged(int index);
+    int currentGridRow() const;
+    int rowOfIndex(int index) const;
+    void newRecord(bool above);
+    void deleteRecord();
+    void clearRecord(bool fromToolBar);
+    void undo();
+    void moveSelected(bool forward);
+    void afterRecordsChanged(int showIndex);
+
+    // Query commands
+    void clearCriteria();
+    QueryCriteria collectCriteria() const;
+    void runQuery(SelectionMode mode);
+    void showQueryOptions();
+    void closeLater();
+    void commit();
+
+    AddressFile* m_file = nullptr;
+    RecordEditor* m_editor = nullptr;
+    MessageAsker* m_asker = nullptr;
+    QPointer<RecordGrid> m_grid;
+    Options m_options;
+
+    bool FBewerken = true;
+    bool MoveON = false;
+    int Rij = -1;
+    int CurKol = 0;
+    bool invullen = false;
+    bool MayEindEdit = false;
+    bool m_open = false;
+    bool m_closing = false;
+    bool m_shownReadOnly = false;
+    bool m_fitted = false;
+    bool m_moving = false; // the screen moves the grid itself
+
+    QToolBar* m_toolBar = nullptr;
+    QHash<int, QAction*> m_actions;
+    QTabWidget* m_tabs = nullptr;
+    QScrollArea* m_plain = nullptr;
+    std::vector<Page> m_pages;
+    std::vector<TMyComponent*> m_controls; // field controls, in creation order
+    std::vector<TMyComponent*> m_extras;   // free labels, lines and rectangles
+    std::vector<TMyComponent*> m_order;    // field controls in keyboard order
+    QTimer* m_fitTimer = nullptr;
+    Selection m_selection;
 };

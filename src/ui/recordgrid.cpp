@@ -1,6 +1,7 @@
 #include "recordgrid.h"
 
 #include "addressfile.h"
+#include "recordgrid_p.h"
 #include "recordgridmodel.h"
 
 #include <QApplication>
@@ -20,48 +21,9 @@
 #include <QToolTip>
 #include <algorithm>
 
+using namespace recordgrid;
+
 namespace {
-
-// Settings bytes and bits the widget reads (the model reads the ones for painting cells).
-constexpr int kSearchByte = 0;
-constexpr quint8 kKeepCurrentRecord = 0x80;
-constexpr int kGridByte = 1;
-constexpr quint8 kNoFixedMarks = 0x02;
-constexpr quint8 kSpaceDoesNotEdit = 0x08;
-constexpr quint8 kNoGridEditing = 0x10;
-constexpr quint8 kFullHighlight = 0x40;
-constexpr int kRowByte = 4;
-constexpr quint8 kOwnRowHeights = 0x02;
-constexpr int kLookByte = 24;
-constexpr quint8 kWideCheckBoxes = 0x10;
-constexpr quint8 kSelectionCheckBoxes = 0x20;
-constexpr int kDefaultRowHeightOff = 34;
-
-constexpr int kMaxColumnWidth = 25000;
-// Text keeps this distance from the cell edges; automatic widths add room for both sides and
-// the grid line.
-constexpr int kTextInset = 3;
-constexpr int kWidthMargin = 2 * kTextInset + 2;
-constexpr int kCheckBoxSize = 13;
-constexpr int kWideCheckBoxWidth = 21;
-// Rows measured for automatic column widths: the first ones and a spread over the rest.
-constexpr int kMeasuredHeadRows = 100;
-constexpr int kMeasuredSpreadRows = 50;
-constexpr int kMinFontSize = 6;
-constexpr int kMaxFontSize = 48;
-constexpr int kEditDelayMs = 250;
-constexpr int kFlashMs = 150;
-// How often a long quick search lets the window repaint and take Escape.
-constexpr int kSearchEventsMs = 100;
-
-// The 13 x 13 check box: centred across the cell, and within the default row height from
-// the top, so that it stays beside the first text line of a higher row.
-QRect checkBoxRect(const QRect& cell, int defaultRowHeight)
-{
-    const int band = std::min(cell.height(), defaultRowHeight);
-    return QRect(cell.left() + (cell.width() - kCheckBoxSize) / 2,
-                 cell.top() + (band - kCheckBoxSize) / 2, kCheckBoxSize, kCheckBoxSize);
-}
 
 QFont fontFromRecord(const FontRecord& rec, QFont font)
 {
@@ -79,6 +41,7 @@ QFont fontFromRecord(const FontRecord& rec, QFont font)
 }
 
 /// Paints the cells as the model describes them: background, check boxes, text kept clear of
+
 /// the cell edges, the change bar of the selection column and the current-cell frame.
 class GridDelegate final : public QStyledItemDelegate
 {
@@ -214,325 +177,13 @@ private:
     QTableView* m_view;
 };
 
-/// The header row: captions aligned as the fields ask, and the sort marker of the column last
-/// sorted on.
-class GridHeader final : public QHeaderView
-{
-public:
-    GridHeader(RecordGridModel* model, QWidget* parent)
-        : QHeaderView(Qt::Horizontal, parent), m_model(model)
-    {
-        setSectionsClickable(true);
-        setHighlightSections(false);
-        setMinimumSectionSize(5);
-    }
-
-    /// Paints one header cell on `on` (this header, or the frozen columns over it).
-    void paintCaption(QPainter* p, const QRect& rect, int logical, const QWidget* on,
-                      bool hover) const
-    {
-        if (!rect.isValid())
-            return;
-        QStyleOptionHeader opt;
-        initStyleOption(&opt);
-        opt.rect = rect;
-        opt.section = logical;
-        opt.text.clear();
-        opt.sortIndicator = QStyleOptionHeader::None;
-        opt.state |= QStyle::State_Enabled;
-        if (hover)
-            opt.state |= QStyle::State_MouseOver;
-        p->save();
-        style()->drawControl(QStyle::CE_HeaderSection, &opt, p, on);
-
-        const QString caption = m_model->headerData(logical, Qt::Horizontal).toString();
-        const int align =
-            m_model->headerData(logical, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
-        p->setFont(font());
-        p->setPen(palette().color(QPalette::ButtonText));
-        p->setClipRect(rect);
-        const QRect text = rect.adjusted(kTextInset, 0, -kTextInset, 0);
-        p->drawText(text, align | Qt::TextSingleLine, caption);
-
-        const int field = m_model->columns().fieldOf(logical);
-        const int captionWidth = fontMetrics().horizontalAdvance(caption);
-        if (field >= 0 && field == m_model->sortMarker().field &&
-            rect.width() > captionWidth + 10) {
-            // An 8-pixel box at the right edge, or the left edge for a right-aligned caption.
-            const bool left = (align & Qt::AlignRight) != 0;
-            const int x = left ? rect.left() + 2 : rect.right() - 9;
-            const QRectF box(x, rect.center().y() - 3, 7, 6);
-            QPainterPath marker;
-            if (m_model->sortMarker().ascending) {
-                marker.moveTo(box.left(), box.bottom());
-                marker.lineTo(box.right(), box.bottom());
-                marker.lineTo(box.center().x(), box.top());
-            } else {
-                marker.moveTo(box.left(), box.top());
-                marker.lineTo(box.right(), box.top());
-                marker.lineTo(box.center().x(), box.bottom());
-            }
-            marker.closeSubpath();
-            p->setRenderHint(QPainter::Antialiasing);
-            p->fillPath(marker, QColor(Qt::gray));
-        }
-        p->restore();
-    }
-
-protected:
-    void paintSection(QPainter* p, const QRect& rect, int logical) const override
-    {
-        const bool hover =
-            isEnabled() && underMouse() && logicalIndexAt(mapFromGlobal(QCursor::pos())) == logical;
-        paintCaption(p, rect, logical, this, hover);
-    }
-
-private:
-    RecordGridModel* m_model;
-};
-
 } // namespace
-
-namespace recordgrid {
-
-/// The grid's table view; its keys and clicks go to the grid through the callbacks first.
-class GridView final : public QTableView
-{
-public:
-    explicit GridView(QWidget* parent) : QTableView(parent) {}
-
-    std::function<bool(QKeyEvent*)> onKey;
-    std::function<bool(const QModelIndex&, const QRect&, QMouseEvent*)> onPress;
-    std::function<bool(const QModelIndex&, QMouseEvent*)> onDoubleClick;
-    std::function<void()> onGeometry;
-    /// The columns lying under the frozen strip, and their width.
-    int frozenCount = 0;
-    int frozenWidth = 0;
-
-    void refreshGeometry() { updateGeometries(); }
-
-    // A cell that becomes current is scrolled clear of the frozen columns; a frozen cell
-    // only scrolls the rows.
-    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override
-    {
-        QScrollBar* h = horizontalScrollBar();
-        const int before = h->value();
-        QTableView::scrollTo(index, hint);
-        if (frozenWidth == 0 || !index.isValid())
-            return;
-        if (index.column() < frozenCount) {
-            h->setValue(before);
-            return;
-        }
-        const QRect r = visualRect(index);
-        if (r.left() < frozenWidth)
-            h->setValue(h->value() - (frozenWidth - r.left()));
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (!(onKey && onKey(e)))
-            QTableView::keyPressEvent(e);
-    }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        const QModelIndex index = indexAt(e->position().toPoint());
-        if (!(onPress && onPress(index, visualRect(index), e)))
-            QTableView::mousePressEvent(e);
-    }
-    void mouseDoubleClickEvent(QMouseEvent* e) override
-    {
-        if (!(onDoubleClick && onDoubleClick(indexAt(e->position().toPoint()), e)))
-            QTableView::mouseDoubleClickEvent(e);
-    }
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QTableView::resizeEvent(e);
-        if (onGeometry)
-            onGeometry();
-    }
-    void updateGeometries() override
-    {
-        QTableView::updateGeometries();
-        if (onGeometry)
-            onGeometry();
-    }
-};
-
-/// The frozen columns (the selection column, the record-ID column and any frozen field
-/// columns), painted over the left part of the scrolling view for the rows it shows. Being no
-/// view of its own, it costs nothing per row: a second table view would keep a header section
-/// for every one of a million rows.
-class FrozenStrip final : public QWidget
-{
-public:
-    FrozenStrip(GridView* view, RecordGridModel* model, GridHeader* header,
-                QStyledItemDelegate* delegate)
-        : QWidget(view), m_view(view), m_model(model), m_header(header), m_delegate(delegate)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setMouseTracking(true);
-        // The strip shows what the view's cells show: repaint along with them.
-        view->viewport()->installEventFilter(this);
-        header->viewport()->installEventFilter(this);
-    }
-
-    int count = 0;
-    std::function<bool(const QModelIndex&, const QRect&, QMouseEvent*)> onPress;
-    std::function<bool(const QModelIndex&, QMouseEvent*)> onDoubleClick;
-    std::function<void(int section)> onHeaderClick;
-
-    int headerHeight() const { return m_header->isVisible() ? m_header->height() : 0; }
-
-    /// The column and cell (strip coordinates) under `pos`; an invalid index on the header.
-    QModelIndex indexAt(const QPoint& pos, QRect* cell = nullptr) const
-    {
-        const int column = columnAt(pos.x());
-        const int row = m_view->rowAt(pos.y() - headerHeight());
-        if (column < 0 || row < 0 || pos.y() < headerHeight())
-            return {};
-        if (cell)
-            *cell = cellRect(row, column);
-        return m_model->index(row, column);
-    }
-
-    QRect cellRect(int row, int column) const
-    {
-        return QRect(columnLeft(column), headerHeight() + m_view->rowViewportPosition(row),
-                     m_view->columnWidth(column), m_view->rowHeight(row));
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            update();
-        return QWidget::eventFilter(watched, event);
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), m_model->colours().background);
-        const int top = headerHeight();
-        const QPoint mouse = mapFromGlobal(QCursor::pos());
-        for (int c = 0; c < count; ++c) {
-            const QRect r(columnLeft(c), 0, m_view->columnWidth(c), top);
-            m_header->paintCaption(&p, r, c, this, underMouse() && r.contains(mouse));
-        }
-        const int rows = m_model->rowCount();
-        int row = m_view->rowAt(0);
-        if (row < 0 || count == 0)
-            return;
-        const QColor grid = QColor::fromRgba(
-            quint32(style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, m_view)));
-        p.setClipRect(QRect(0, top, width(), height() - top));
-        QStyleOptionViewItem option;
-        option.widget = this;
-        option.font = m_view->font();
-        option.palette = m_view->palette();
-        option.state = QStyle::State_Enabled;
-        for (; row < rows; ++row) {
-            const int y = top + m_view->rowViewportPosition(row);
-            if (y >= height())
-                break;
-            for (int c = 0; c < count; ++c) {
-                // The grid lines take the last pixel of each cell, as in the view.
-                const QRect cell = cellRect(row, c);
-                option.rect = cell.adjusted(0, 0, -1, -1);
-                m_delegate->paint(&p, option, m_model->index(row, c));
-                p.setPen(grid);
-                p.drawLine(cell.bottomLeft(), cell.bottomRight());
-                p.drawLine(cell.topRight(), cell.bottomRight());
-            }
-        }
-    }
-
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        m_pressedSection =
-            e->position().y() < headerHeight() ? columnAt(int(e->position().x())) : -1;
-        QRect cell;
-        const QModelIndex index = indexAt(e->position().toPoint(), &cell);
-        if (index.isValid() && !(onPress && onPress(index, cell, e)))
-            m_view->setCurrentIndex(index);
-    }
-
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        const int section =
-            e->position().y() < headerHeight() ? columnAt(int(e->position().x())) : -1;
-        if (section >= 0 && section == m_pressedSection && e->button() == Qt::LeftButton &&
-            onHeaderClick)
-            onHeaderClick(section);
-        m_pressedSection = -1;
-    }
-
-    void mouseDoubleClickEvent(QMouseEvent* e) override
-    {
-        const QModelIndex index = indexAt(e->position().toPoint());
-        if (index.isValid() && onDoubleClick)
-            onDoubleClick(index, e);
-    }
-
-    void mouseMoveEvent(QMouseEvent*) override { update(QRect(0, 0, width(), headerHeight())); }
-    void leaveEvent(QEvent*) override { update(QRect(0, 0, width(), headerHeight())); }
-
-    void wheelEvent(QWheelEvent* e) override { QApplication::sendEvent(m_view->viewport(), e); }
-
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::ToolTip) {
-            auto* help = static_cast<QHelpEvent*>(e);
-            const QModelIndex index = indexAt(help->pos());
-            const QString tip =
-                index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
-            if (tip.isEmpty())
-                QToolTip::hideText();
-            else
-                QToolTip::showText(help->globalPos(), tip, this);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-
-private:
-    int columnLeft(int column) const
-    {
-        int x = 0;
-        for (int c = 0; c < column; ++c)
-            x += m_view->columnWidth(c);
-        return x;
-    }
-    int columnAt(int x) const
-    {
-        int left = 0;
-        for (int c = 0; c < count; ++c) {
-            left += m_view->columnWidth(c);
-            if (x < left)
-                return c;
-        }
-        return -1;
-    }
-
-    GridView* m_view;
-    RecordGridModel* m_model;
-    GridHeader* m_header;
-    QStyledItemDelegate* m_delegate;
-    int m_pressedSection = -1;
-};
-
-} // namespace recordgrid
-
-using recordgrid::FrozenStrip;
-using recordgrid::GridView;
 
 RecordGrid::RecordGrid(QWidget* parent)
     : QWidget(parent), m_model(new RecordGridModel(this)), m_view(new GridView(this)),
       m_tabs(new QTabBar(this)), m_layout(new QBoxLayout(QBoxLayout::TopToBottom, this)),
-      m_clearTimer(new QTimer(this)), m_editTimer(new QTimer(this)), m_flashTimer(new QTimer(this))
+      m_clearTimer(new QTimer(this)), m_editTimer(new QTimer(this)), m_flashTimer(new QTimer(this)),
+      m_editHost(std::make_unique<GridEditHost>(*this)), m_endEditTimer(new QTimer(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -578,6 +229,7 @@ RecordGrid::RecordGrid(QWidget* parent)
     connect(header, &QHeaderView::sectionClicked, this, &RecordGrid::headerClicked);
     connect(header, &QHeaderView::sectionResized, this, &RecordGrid::columnResized);
     connect(header, &QHeaderView::sectionMoved, this, &RecordGrid::columnMoved);
+    connect(m_model, &RecordGridModel::recordEdited, this, &RecordGrid::recordEdited);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &RecordGrid::currentChanged);
 
@@ -591,7 +243,10 @@ RecordGrid::RecordGrid(QWidget* parent)
     connect(m_clearTimer, &QTimer::timeout, this, &RecordGrid::clearQuickSearch);
     m_editTimer->setSingleShot(true);
     m_editTimer->setInterval(kEditDelayMs);
-    connect(m_editTimer, &QTimer::timeout, this, &RecordGrid::editCurrentCell);
+    connect(m_editTimer, &QTimer::timeout, this, [this] { StartGridEdit(false); });
+    m_endEditTimer->setSingleShot(true);
+    m_endEditTimer->setInterval(kEndEditMs);
+    connect(m_endEditTimer, &QTimer::timeout, this, [this] { endGridEdit(true); });
     m_flashTimer->setInterval(kFlashMs);
     connect(m_flashTimer, &QTimer::timeout, this, [this] {
         m_tabs->setEnabled(!m_tabs->isEnabled());
@@ -604,7 +259,11 @@ RecordGrid::RecordGrid(QWidget* parent)
     setFocusProxy(m_view);
 }
 
-RecordGrid::~RecordGrid() = default;
+RecordGrid::~RecordGrid()
+{
+    // The editor goes before the host it reads from; what it holds is not stored.
+    delete m_cellEditor;
+}
 
 QAbstractItemModel* RecordGrid::model() const
 {
@@ -618,6 +277,7 @@ QTableView* RecordGrid::view() const
 
 void RecordGrid::setFile(AddressFile* file)
 {
+    endGridEdit(false);    // the editor belongs to the file that goes
     m_cancelSearch = true; // a search running under this call must not go on
     // Let go of the old file first: its owner may have deleted it already.
     if (m_model->file())
@@ -641,6 +301,8 @@ void RecordGrid::setFile(AddressFile* file)
 
 void RecordGrid::reload()
 {
+    // A bulk change may have moved the record under an open editor.
+    endGridEdit(false);
     if (m_searchBusy)
         m_cancelSearch = true;
     const QModelIndex before = current();
@@ -994,6 +656,7 @@ void RecordGrid::setFilterOffAsker(std::function<bool(const QString&, const QStr
 void RecordGrid::currentChanged(const QModelIndex& now, const QModelIndex& previous)
 {
     m_editTimer->stop();
+    endGridEdit(true); // moving to another cell stores what was typed
     m_model->setCurrentCell(now);
     if (m_searchBusy)
         m_cancelSearch = true; // the user went elsewhere while the search ran
@@ -1129,357 +792,4 @@ void RecordGrid::clearQuickSearch()
     m_clearTimer->stop();
     m_search.clear();
     Q_EMIT statusTextChanged(quicksearch::idleStatusText());
-}
-
-// ---- keys and mouse
-
-bool RecordGrid::handleKey(QKeyEvent* e)
-{
-    if (!m_file)
-        return false;
-    if (m_searchBusy) {
-        // Only Escape counts while a long quick search runs: it stops the search.
-        if (e->key() == Qt::Key_Escape)
-            m_cancelSearch = true;
-        return true;
-    }
-    const Qt::KeyboardModifiers mods =
-        e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool shift = mods == Qt::ShiftModifier;
-    const bool ctrl = mods == Qt::ControlModifier;
-    const bool plain = mods == Qt::NoModifier;
-    const QModelIndex cur = current();
-    const quint8 gridByte = m_file->settings.u8(kGridByte);
-
-    switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!plain)
-            break;
-        if (m_file->settings.u8(kLookByte) & kWideCheckBoxes)
-            editCurrentCell();
-        else if (currentIndex() >= 0)
-            Q_EMIT recordActivated(currentIndex());
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (shift && cur.isValid()) {
-            toggleRowSelection(cur.row(), false);
-            // Move without the shift: the view has no range selection of its own.
-            QKeyEvent move(e->type(), e->key(), Qt::NoModifier);
-            QApplication::sendEvent(m_view, &move);
-            return true;
-        }
-        break;
-    case Qt::Key_Delete:
-        if (plain && m_file->header.protectionMode() != 2)
-            Q_EMIT commandRequested(Command::DeleteRecord);
-        return plain;
-    case Qt::Key_C:
-        if (ctrl) {
-            Q_EMIT commandRequested(Command::CopyField);
-            return true;
-        }
-        break;
-    case Qt::Key_V:
-        if (ctrl) {
-            Q_EMIT commandRequested(Command::PasteRecords);
-            return true;
-        }
-        break;
-    case Qt::Key_Space:
-        if (plain && m_search.isEmpty() && !(gridByte & kSpaceDoesNotEdit)) {
-            editCurrentCell();
-            return true;
-        }
-        break;
-    case Qt::Key_Menu:
-    case Qt::Key_F10:
-        if ((e->key() == Qt::Key_Menu && plain) || (e->key() == Qt::Key_F10 && shift)) {
-            const QRect r = m_view->visualRect(cur);
-            Q_EMIT contextMenuRequested(
-                m_view->viewport()->mapToGlobal(r.bottomRight() - QPoint(20, 20)));
-            return true;
-        }
-        break;
-    case Qt::Key_Plus:
-    case Qt::Key_Minus:
-        if (ctrl && (e->modifiers() & Qt::KeypadModifier)) {
-            changeFontSize(e->key() == Qt::Key_Plus ? 1 : -1);
-            return true;
-        }
-        break;
-    case Qt::Key_F1:
-        Q_EMIT commandRequested(shift ? Command::MoveWindow : Command::Help);
-        return true;
-    case Qt::Key_F3:
-        if (!m_search.isEmpty()) {
-            QuickSearchOptions all = m_search.options();
-            all.mode = QuickSearchMode::AllColumns;
-            runQuickSearch(SearchFrom::Next,
-                           quickSearchColumns(all, m_model->columnCount(),
-                                              m_model->columns().firstData(), cur.column()),
-                           true);
-        }
-        return true;
-    case Qt::Key_F6:
-        editCurrentCell();
-        return true;
-    case Qt::Key_F7:
-        if (ctrl)
-            toggleCellSelection(cur);
-        else if (cur.isValid())
-            toggleRowSelection(cur.row(), shift);
-        return true;
-    case Qt::Key_F9:
-        Q_EMIT commandRequested(shift ? Command::ShowLinked : Command::ToggleFilter);
-        return true;
-    case Qt::Key_F11:
-        if (shift)
-            Q_EMIT commandRequested(Command::QueryForm);
-        else if (currentIndex() >= 0)
-            Q_EMIT recordActivated(currentIndex());
-        return true;
-    case Qt::Key_F12:
-        recomputeLayout();
-        return true;
-    case Qt::Key_Escape:
-    case Qt::Key_Backspace:
-        clearQuickSearch();
-        return true;
-    default:
-        break;
-    }
-    const QString text = e->text();
-    if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) && text.size() == 1 &&
-        text[0].isPrint()) {
-        typeQuickSearch(text[0]);
-        return true;
-    }
-    return false;
-}
-
-bool RecordGrid::handleMousePress(const QModelIndex& index, const QRect& cell, QMouseEvent* e)
-{
-    if (m_searchBusy)
-        return true;
-    if (!m_file || !index.isValid())
-        return false;
-    m_view->setFocus();
-    const int field = m_model->columns().fieldOf(index.column());
-    const int record = m_model->indexOfRow(index.row());
-    const bool wasCurrent = index == current();
-    if (e->button() == Qt::RightButton) {
-        setCurrentCell(index.row(), index.column());
-        Q_EMIT contextMenuRequested(e->globalPosition().toPoint() + QPoint(10, 10));
-        return true;
-    }
-    if (e->button() != Qt::LeftButton)
-        return false;
-    if (field == GridColumn::kSelectionField) {
-        if (record >= 0) {
-            if (!(e->modifiers() & Qt::ControlModifier))
-                endCellSelection();
-            toggleRowSelection(index.row(), e->modifiers() & Qt::ShiftModifier);
-        }
-        const QModelIndex cur = current();
-        setCurrentCell(index.row(), cur.isValid() ? cur.column() : firstFieldColumn());
-        return true;
-    }
-    if ((e->modifiers() & Qt::ControlModifier) && field > 0 && record >= 0) {
-        setCurrentCell(index.row(), index.column());
-        toggleCellSelection(index);
-        return true;
-    }
-    if (m_model->isCheckBoxCell(index)) {
-        const auto* delegate = static_cast<GridDelegate*>(m_view->itemDelegate());
-        setCurrentCell(index.row(), index.column());
-        if (checkBoxRect(cell, delegate->defaultRowHeight).contains(e->position().toPoint()))
-            editCurrentCell();
-        return true;
-    }
-    // A second click on the current cell starts editing it a moment later, unless it turns
-    // out to be a double click.
-    if (wasCurrent && !(m_file->settings.u8(kGridByte) & kNoGridEditing))
-        m_editTimer->start();
-    return false;
-}
-
-bool RecordGrid::handleDoubleClick(const QModelIndex& index, QMouseEvent* e)
-{
-    m_editTimer->stop();
-    if (m_searchBusy)
-        return true;
-    if (!m_file || !index.isValid() || e->button() != Qt::LeftButton)
-        return false;
-    const int field = m_model->columns().fieldOf(index.column());
-    const int record = m_model->indexOfRow(index.row());
-    if (field == GridColumn::kSelectionField || record < 0 || m_model->isCheckBoxCell(index))
-        return true;
-    // Opening a link held in the cell comes first once links can be opened from the grid.
-    Q_EMIT recordActivated(record);
-    return true;
-}
-
-void RecordGrid::headerClicked(int section)
-{
-    if (!m_file)
-        return;
-    const int field = m_model->columns().fieldOf(section);
-    if (field == GridColumn::kSelectionField) {
-        selectAllOrNone();
-        return;
-    }
-    if (QApplication::keyboardModifiers() != Qt::NoModifier || m_model->recordRowCount() == 0)
-        return;
-    if (field == GridColumn::kRecordIdField && m_model->columns().rowNumbers())
-        return;
-    const bool ascending =
-        !(m_model->sortMarker().field == field && m_model->sortMarker().ascending);
-    Q_EMIT sortRequested(field, ascending);
-}
-
-void RecordGrid::columnResized(int column, int oldSize, int newSize)
-{
-    if (column < m_view->frozenCount)
-        updateFrozenGeometry();
-    if (m_applyingLayout || !m_file || oldSize == newSize)
-        return;
-    // A width the user chose is kept: the column becomes fixed.
-    const int field = m_model->columns().fieldOf(column);
-    if (field <= 0)
-        return;
-    FieldDef& d = m_file->fields.at(field);
-    d.setU8(FieldDef::ColumnFlagsOff, d.u8(FieldDef::ColumnFlagsOff) | 0x01);
-    d.setU16(FieldDef::ColumnWidthOff, quint16(std::min(newSize, kMaxColumnWidth)));
-}
-
-void RecordGrid::columnMoved(int, int oldVisual, int newVisual)
-{
-    if (m_applyingLayout || !m_file)
-        return;
-    QHeaderView* header = m_view->horizontalHeader();
-    const int fixed = m_view->frozenCount;
-    if (oldVisual < fixed || newVisual < fixed) {
-        // The frozen columns keep their place.
-        m_applyingLayout = true;
-        header->moveSection(newVisual, oldVisual);
-        m_applyingLayout = false;
-        return;
-    }
-    // Renumber the grid columns of all fields in their new order.
-    int number = 1;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int field = m_model->columns().fieldOf(header->logicalIndex(visual));
-        if (field > 0)
-            m_file->fields.at(field).setU8(FieldDef::GridColumnOff, quint8(number++));
-    }
-    // The order is the model's now: once the header has finished its move, it goes back to
-    // showing the columns in model order and the grid is rebuilt.
-    QTimer::singleShot(0, this, [this] {
-        QHeaderView* header = m_view->horizontalHeader();
-        m_applyingLayout = true;
-        for (int visual = 0; visual < header->count(); ++visual)
-            if (header->logicalIndex(visual) != visual)
-                header->moveSection(header->visualIndex(visual), visual);
-        m_applyingLayout = false;
-        reload();
-    });
-}
-
-// ---- editing and selecting
-
-void RecordGrid::editCurrentCell()
-{
-    const QModelIndex cur = current();
-    if (!m_file || !cur.isValid() || (m_file->settings.u8(kGridByte) & kNoGridEditing))
-        return;
-    // Logic values flip at once; editors for the other types follow with the edit screen.
-    m_model->toggleLogic(cur);
-}
-
-void RecordGrid::toggleRowSelection(int row, bool range)
-{
-    const int record = m_model->indexOfRow(row);
-    if (record < 0)
-        return;
-    const int from = range && m_lastSelect >= 0 ? m_model->rowOfIndex(m_lastSelect) : -1;
-    if (from >= 0) {
-        for (int r = std::min(from, row); r <= std::max(from, row); ++r)
-            m_file->records.RecordAt(m_model->indexOfRow(r)).SetSelected(true);
-        m_model->refreshAll();
-    } else {
-        TGegevens& rec = m_file->records.RecordAt(record);
-        rec.SetSelected(!rec.GetSelected());
-        m_model->refreshRow(row);
-    }
-    m_lastSelect = record;
-    Q_EMIT recordSelectionChanged();
-}
-
-void RecordGrid::toggleCellSelection(const QModelIndex& index)
-{
-    const int field = m_model->columns().fieldOf(index.column());
-    const int record = m_model->indexOfRow(index.row());
-    if (!m_file || field <= 0 || record < 0)
-        return;
-    if (!m_cellSelection) {
-        // Selecting single cells starts by dropping the record selection.
-        bool any = false;
-        for (int i = 1; i < m_file->records.count(); ++i) {
-            TGegevens& rec = m_file->records.RecordAt(i);
-            any = any || rec.GetSelected();
-            rec.SetSelected(false);
-        }
-        m_cellSelection = true;
-        if (any) {
-            m_model->refreshAll();
-            Q_EMIT recordSelectionChanged();
-        }
-    }
-    m_file->records.RecordAt(record).SelectCel(field);
-    m_model->refreshRow(index.row());
-}
-
-void RecordGrid::endCellSelection()
-{
-    if (!m_cellSelection || !m_file)
-        return;
-    for (int i = 1; i < m_file->records.count(); ++i)
-        m_file->records.RecordAt(i).SortStr.clear();
-    m_cellSelection = false;
-    m_model->refreshAll();
-}
-
-void RecordGrid::selectAllOrNone()
-{
-    bool any = false;
-    for (int i = 1; i < m_file->records.count() && !any; ++i)
-        any = m_file->records.RecordAt(i).GetSelected();
-    if (any) {
-        for (int i = 1; i < m_file->records.count(); ++i)
-            m_file->records.RecordAt(i).SetSelected(false);
-    } else {
-        for (int r = 0; r < m_model->recordRowCount(); ++r) {
-            const int index = m_model->indexOfRow(r);
-            if (index >= 0)
-                m_file->records.RecordAt(index).SetSelected(true);
-        }
-    }
-    m_model->refreshAll();
-    Q_EMIT recordSelectionChanged();
-}
-
-void RecordGrid::changeFontSize(int step)
-{
-    if (!m_file)
-        return;
-    int size = m_file->gridFont.pointSize();
-    if (size <= 0)
-        size = m_model->gridFont().pointSize();
-    if ((step > 0 && size >= kMaxFontSize) || (step < 0 && size <= kMinFontSize))
-        return;
-    m_file->gridFont.setPointSize(size + step);
-    applyFont();
-    recomputeLayout();
 }

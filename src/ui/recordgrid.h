@@ -5,8 +5,10 @@
 #include <QColor>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class AddressFile;
+class MessageAsker;
 class QAbstractItemModel;
 class QBoxLayout;
 class QKeyEvent;
@@ -15,10 +17,13 @@ class QMouseEvent;
 class QTabBar;
 class QTableView;
 class QTimer;
+class RecordEditor;
 class RecordGridModel;
+class TMyComponent;
 
 namespace recordgrid {
 class FrozenStrip;
+class GridEditHost;
 class GridView;
 } // namespace recordgrid
 
@@ -78,6 +83,18 @@ public:
     /// Computes column widths and row heights again (F12).
     void recomputeLayout();
 
+    /// The edit path values typed into the grid are stored through, and the asker that
+    /// shows its refusals (neither owned). Without an edit path the grid does not edit.
+    void setEditor(RecordEditor* editor, MessageAsker* asker = nullptr);
+    /// The open in-cell editor (`StartGridEdit`), nullptr when none.
+    TMyComponent* cellEditor() const;
+    /// Starts in-grid editing of the current cell: logic values flip at once, other types get
+    /// an in-cell editor; with `paste` the clipboard text goes into it.
+    void StartGridEdit(bool paste = false);
+    /// Ends in-grid editing: commits the editor's value (unless `commit` is false), closes
+    /// it and gives the focus back to the grid.
+    void endGridEdit(bool commit = true);
+
 Q_SIGNALS:
     /// A text for the status bar (the quick search shows "Zoek: " + text + "_").
     void statusTextChanged(const QString& text);
@@ -93,8 +110,15 @@ Q_SIGNALS:
     void commandRequested(RecordGrid::Command command);
     /// The record context menu, at a global position.
     void contextMenuRequested(const QPoint& globalPos);
+    /// A value was stored from the grid (list index of the record written, field): the file
+    /// is changed; the place for recalculation, formats and links.
+    void recordEdited(int index, int field);
+    /// In-grid editing of a Memo (10) or picture (11) field asks for its editor or viewer.
+    void sideFileRequested(int index, int field);
 
 private:
+    friend class recordgrid::GridEditHost;
+
     enum class SearchFrom
     {
         Top,
@@ -112,6 +136,7 @@ private:
     void rebuildTabs();
     void flashTabs();
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool handleKey(QKeyEvent* event);
     bool handleMousePress(const QModelIndex& index, const QRect& cell, QMouseEvent* event);
     bool handleDoubleClick(const QModelIndex& index, QMouseEvent* event);
@@ -125,7 +150,9 @@ private:
     void clearQuickSearch();
     void startClearTimer();
 
-    void editCurrentCell();
+    void editCurrentCell() { StartGridEdit(false); }
+    /// Keys of the in-cell editor: Enter commits, Esc cancels; true when handled.
+    bool handleEditorKey(QKeyEvent* event);
     void toggleRowSelection(int row, bool range);
     void toggleCellSelection(const QModelIndex& index);
     void endCellSelection();
@@ -156,4 +183,11 @@ private:
     bool m_searchBusy = false;    // a search runs (and lets events through)
     bool m_cancelSearch = false;
     bool m_applyingLayout = false;
+
+    RecordEditor* m_editor = nullptr;
+    MessageAsker* m_asker = nullptr;
+    std::unique_ptr<recordgrid::GridEditHost> m_editHost;
+    TMyComponent* m_cellEditor = nullptr;
+    QTimer* m_endEditTimer;
+    bool m_endingEdit = false;
 };

@@ -1,6 +1,7 @@
 #include "recordgridmodel.h"
 
 #include "addressfile.h"
+#include "recordedit.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -518,24 +519,36 @@ bool RecordGridModel::recordReadOnly(int index) const
     return false;
 }
 
-bool RecordGridModel::canToggle(const QModelIndex& index) const
+bool RecordGridModel::canEdit(const QModelIndex& index) const
 {
-    if (!m_file || !index.isValid() || index.column() >= m_columns.count())
+    if (!m_file || !m_editor || !index.isValid() || index.column() >= m_columns.count())
         return false;
     const GridColumn& c = m_columns.at(index.column());
     const int recIndex = indexOfRow(index.row());
-    if (recIndex < 0 || c.field <= 0 || !((c.type >= 1 && c.type <= 6) || c.type == 99))
+    if (recIndex < 0 || c.field <= 0 || !m_file->fields.isValid(c.field))
         return false;
-    if ((m_file->settings.u8(kGridByte) & kNoGridEditing) || m_file->header.protectionMode() == 2)
+    if (m_file->settings.u8(kGridByte) & kNoGridEditing)
         return false;
-    const FieldDef& d = m_file->fields.at(c.field);
-    if (d.flags2() & 0x20)
-        return false; // the field is read-only
+    // Stamps and formulas are filled in by the program.
+    if (c.type == 35 || c.type == 36 || c.type == 55 || c.type == 56 || c.type == 40 ||
+        c.type == 41)
+        return false;
     const TGegevens& rec = m_file->records.RecordAt(recIndex);
     if (c.masterField && (rec.attr & TGegevens::kHasMasterLink))
         return false; // the value comes from the master record
-    // A read-only record can still be switched back by its own read-only field.
+    if (m_editor->isFieldReadOnly(recIndex, c.field))
+        return false;
+    // Checked here as well: a read-only record can still be switched back by its own
+    // read-only field only.
     return c.type == 99 || !recordReadOnly(recIndex);
+}
+
+bool RecordGridModel::canToggle(const QModelIndex& index) const
+{
+    if (!canEdit(index))
+        return false;
+    const int type = m_columns.at(index.column()).type;
+    return (type >= 1 && type <= 6) || type == 99;
 }
 
 bool RecordGridModel::toggleLogic(const QModelIndex& index)
@@ -565,22 +578,37 @@ bool RecordGridModel::setData(const QModelIndex& index, const QVariant& value, i
         refreshRow(index.row());
         return true;
     }
-    if (!canToggle(index))
+    if (!canEdit(index))
         return false;
     QString text;
-    if (role == Qt::CheckStateRole)
+    if (role == Qt::CheckStateRole && canToggle(index))
         text = value.toInt() == Qt::Checked ? QStringLiteral("J") : QStringLiteral("N");
     else if (role == Qt::EditRole)
-        text = value.toString().trimmed().toUpper();
-    if (text != u"J" && text != u"N")
+        text = value.toString();
+    else
         return false;
-    if (rec.PrintStr(c.field, false) == text && rec.LogicValue(c.field) >= 0)
-        return true;
-    if (!rec.SetVeldStr(c.field, text))
+    const EditOutcome out = m_editor->commitText(recIndex, c.field, text, EditSource::Grid);
+    if (!out.stored)
         return false;
-    refreshRow(index.row());
-    Q_EMIT recordEdited(recIndex, c.field);
+    if (out.changed)
+        notifyEdited(recIndex, c.field);
     return true;
+}
+
+void RecordGridModel::notifyEdited(int index, int field)
+{
+    // A master's value shows in the rows of its linked records too.
+    if (m_file && m_file->fields.isValid(field) && m_file->fields.at(field).isMasterField())
+        refreshAll();
+    else
+        refreshRow(rowOfIndex(index));
+    Q_EMIT recordEdited(index, field);
+}
+
+void RecordGridModel::setEditor(RecordEditor* editor)
+{
+    m_editor = editor;
+    refreshAll();
 }
 
 void RecordGridModel::setCurrentCell(const QModelIndex& index)

@@ -9,6 +9,7 @@
 #include <vector>
 
 class AddressFile;
+class RecordEditor;
 
 /// A stored colour value (red in the low byte, system colours as 0x80000000 + index) as a
 /// QColor; the one place where stored colours are converted. Invalid for "no colour".
@@ -138,9 +139,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    /// Logic cells take "J"/"N" (edit role) or a check state and store through the record's
-    /// one edit path; the selection column's check state selects the record.
+    /// Field cells take a typed text (edit role; logic cells also a check state) and store
+    /// it through the edit path; the selection column's check state selects the record.
+    /// Without an edit path nothing but the selection can be changed.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    /// The one edit path values are stored through (not owned; nullptr turns editing off).
+    void setEditor(RecordEditor* editor);
+    RecordEditor* editor() const { return m_editor; }
 
     /// The list index a model row shows; -1 for the totals row and rows that show no record.
     int indexOfRow(int row) const;
@@ -154,6 +160,10 @@ public:
     QString cellText(int row, int column) const;
     /// Whether the cell shows a logic value (or the selection) as a check box.
     bool isCheckBoxCell(const QModelIndex& index) const;
+    /// Whether in-grid editing may change the cell: a field of a record, editing switched on,
+    /// an edit path set, and neither the file, the field nor the record read-only, and no
+    /// value taken from a master record or filled in automatically.
+    bool canEdit(const QModelIndex& index) const;
     /// Whether the cell is a logic field that in-grid editing may flip.
     bool canToggle(const QModelIndex& index) const;
     /// Flips a logic cell between "J" and "N"; true when stored.
@@ -181,6 +191,9 @@ public:
     /// Repaints one model row after its record changed, or the whole grid (selection marks).
     void refreshRow(int row);
     void refreshAll();
+    /// A value of record `index` was stored elsewhere (an in-cell editor): repaints and
+    /// reports it as `recordEdited`.
+    void notifyEdited(int index, int field);
 
 Q_SIGNALS:
     /// A value was changed in the grid (list index, field): the place for auto-fill, formula
@@ -194,6 +207,7 @@ private:
     bool recordReadOnly(int index) const;
 
     AddressFile* m_file = nullptr;
+    RecordEditor* m_editor = nullptr;
     GridColumns m_columns;
     std::vector<QBrush> m_columnBrushes;
     int m_recordRows = 0;

@@ -191,7 +191,11 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
     const QString recent = QStringLiteral("1 ") + QDir::toNativeSeparators(window.filePath());
     EXPECT_EQ(enabledCommands(window),
               (QStringList{"Openen ...", "Bewaren ...", "Bewaren als ...", recent, "Sluiten",
-                           "Informatie ...", "Eerste record", "Laatste record"}));
+                           "Bewerk ...", "Nieuw record", "Verwijder record ...", "Sorteren ...",
+                           "Selecteren / Zoeken ...", "Alles selecteren", "Wissel selectie",
+                           "Verwijder geselecteerde records ...", "Selectie opheffen",
+                           "Selecteren", "Indicatie wissen", "Sorteren ...", "Informatie ...",
+                           "Filter", "Eerste record", "Laatste record", "Selectie groeperen"}));
 
     // Every command can be reached: tool bar commands on the tool bar, the others in a menu.
     const auto* toolBar = window.findChild<QToolBar*>(QStringLiteral("toolBar"));

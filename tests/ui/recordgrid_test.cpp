@@ -3,7 +3,9 @@
 #include "../core/recordtestfile.h"
 #include "addressfile.h"
 #include "addressfilereader.h"
+#include "recordedit.h"
 #include "recordgridmodel.h"
+#include "undolist.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -441,8 +443,11 @@ TEST(RecordGrid, SpaceTogglesALogicCellThroughTheEditPath)
         }
         const int field = c.column;
         const qint64 before = rec.VeldStr(field).toInteger();
+        UndoList undo;
+        RecordEditor editor(*file, undo, nullptr);
         RecordGrid grid;
         grid.setFile(file.get());
+        grid.setEditor(&editor);
         grid.view()->setCurrentIndex(grid.model()->index(1, c.column));
         QSignalSpy edited(grid.gridModel(), &RecordGridModel::recordEdited);
 

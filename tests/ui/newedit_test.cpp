@@ -1,0 +1,354 @@
+#include "newedit.h"
+
+#include "../core/recordtestfile.h"
+#include "addressfile.h"
+#include "addressfilereader.h"
+#include "messageasker.h"
+#include "recordedit.h"
+#include "recordgrid.h"
+#include "recordgridmodel.h"
+#include "undolist.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string str(const QString& s)
+{
+    return s.toStdString();
+}
+
+/// A file, its grid, edit path, undo list and scripted answers, and the edit screen over them.
+struct Screen
+{
+    explicit Screen(std::unique_ptr<AddressFile> f) : file(std::move(f))
+    {
+        grid.setFile(file.get());
+        grid.resize(600, 400);
+        editor = std::make_unique<RecordEditor>(*file, undo, &asker);
+        edit.setContext(file.get(), editor.get(), &asker, &grid);
+    }
+    ~Screen() { edit.close(); }
+
+    void open(bool bewerk, int row = 1)
+    {
+        grid.setCurrentRow(row);
+        edit.Open(bewerk);
+        (void)QTest::qWaitForWindowExposed(&edit);
+    }
+    /// The line edit of a field's control (the control itself or inside it).
+    QLineEdit* lineEdit(int field) const
+    {
+        TMyComponent* c = edit.FindControl(field);
+        if (!c || !c->instance())
+            return nullptr;
+        if (auto* le = qobject_cast<QLineEdit*>(c->instance()))
+            return le;
+        return c->instance()->findChild<QLineEdit*>();
+    }
+    void type(int field, const QString& text)
+    {
+        QLineEdit* le = lineEdit(field);
+        ASSERT_TRUE(le) << "no line edit for field " << field;
+        edit.FocusVeld(field);
+        le->setFocus();
+        le->selectAll();
+        QTest::keyClicks(le, text);
+    }
+    QString gridText(int row, int field) const
+    {
+        const int column = grid.gridModel()->columns().columnOf(field);
+        return grid.gridModel()->index(row - 1, column).data().toString();
+    }
+
+    std::unique_ptr<AddressFile> file;
+    RecordGrid grid;
+    UndoList undo;
+    ScriptedAsker asker;
+    std::unique_ptr<RecordEditor> editor;
+    TNewEdit edit;
+};
+
+std::unique_ptr<AddressFile> loadSample()
+{
+    LoadResult loaded = LoadAddressFile(QString::fromUtf8(LUMIDEX_SAMPLE_FILE));
+    EXPECT_TRUE(loaded.ok()) << str(loaded.message);
+    return std::move(loaded.file);
+}
+
+constexpr int kName = 2;  // "Naam :", Standaard
+constexpr int kBorn = 3;  // "Geb. Datum", Datum
+constexpr int kPlace = 6; // "Plaats :", Standaard
+
+MessageAnswer yes()
+{
+    return {MessageResult::Yes, false, -1};
+}
+
+bool askedFor(const ScriptedAsker& asker, const QString& text)
+{
+    for (const MessageRequest& r : asker.asked())
+        if (r.text.contains(text))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(NewEdit, ChangedValueIsStoredWhenLeavingAndTheGridShowsIt)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    QSignalSpy changed(&s.edit, &TNewEdit::fileChanged);
+    s.open(true, 1);
+    ASSERT_TRUE(s.edit.isVisible());
+    EXPECT_EQ(str(s.edit.windowTitle()), "Bewerken");
+    EXPECT_FALSE(s.edit.isModal());
+    EXPECT_EQ(s.edit.shownIndex(), s.grid.currentIndex());
+
+    s.type(kName, QStringLiteral("Boer, Gijsbert"));
+    // Leave the control for the next one, then go to the next record.
+    s.edit.FocusVeld(4);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &s.edit,
+                    Qt::Key_PageDown);
+
+    EXPECT_EQ(str(s.file->records.RecordAt(1).PrintStr(kName)), "Boer, Gijsbert");
+    EXPECT_EQ(str(s.gridText(1, kName)), "Boer, Gijsbert");
+    EXPECT_EQ(s.grid.currentRow(), 2);
+    EXPECT_EQ(s.edit.shownIndex(), 2);
+    ASSERT_TRUE(s.lineEdit(kName));
+    EXPECT_EQ(str(s.lineEdit(kName)->text()), "Meijer, Lucas") << "the screen follows the grid";
+    EXPECT_GE(changed.count(), 1);
+
+    // Ctrl+PgUp and Ctrl+PgDn go to the first and the last record.
+    QTest::keyClick(s.lineEdit(kName), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(s.grid.currentRow(), 50);
+    QTest::keyClick(s.lineEdit(kName), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(s.grid.currentRow(), 1);
+}
+
+TEST(NewEdit, InvalidDateIsRefusedWithItsMessageAndTheOldValueReturns)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    s.open(true, 1);
+    const QString before = s.file->records.RecordAt(1).PrintStr(kBorn);
+    QLineEdit* date = s.lineEdit(kBorn);
+    ASSERT_TRUE(date);
+    const QString shown = date->text();
+
+    s.type(kBorn, QStringLiteral("31022020"));
+    s.edit.EindEdit(true);
+
+    EXPECT_TRUE(askedFor(s.asker, QStringLiteral("Ongeldige datum!")));
+    EXPECT_EQ(str(s.file->records.RecordAt(1).PrintStr(kBorn)), str(before));
+    EXPECT_EQ(str(date->text()), str(shown));
+}
+
+TEST(NewEdit, CtrlZAnsweredYesRestoresTheOldValue)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    s.open(true, 1);
+    s.type(kName, QStringLiteral("Anders"));
+    s.edit.EindEdit(true);
+    ASSERT_EQ(str(s.file->records.RecordAt(1).PrintStr(kName)), "Anders");
+
+    s.asker.push(yes());
+    QTest::keyClick(s.lineEdit(kName), Qt::Key_Z, Qt::ControlModifier);
+
+    ASSERT_FALSE(s.asker.asked().isEmpty());
+    EXPECT_EQ(str(s.asker.asked().front().title), "Bewerking ongedaan maken");
+    EXPECT_EQ(str(s.file->records.RecordAt(1).PrintStr(kName)), "Boer, Gijs");
+    EXPECT_EQ(str(s.lineEdit(kName)->text()), "Boer, Gijs");
+}
+
+TEST(NewEdit, TabPagesComeFromTheTabListAndPlacementLists)
+{
+    struct Case
+    {
+        const char* name;
+        const char* tabList;    // "sTBB" 0
+        const char* placement1; // "TSC" 1 (nullptr: none)
+        int pages;
+        bool freeFieldOnFirstPage; // field 2, listed nowhere
+    };
+    const Case cases[] = {
+        {"one_tab_name_is_no_pages", "0;1", nullptr, 0, false},
+        {"two_pages", "0;1;2", nullptr, 2, true},
+        {"first_page_with_placement_list", "0;1;2", "2\t1\t10;10;", 2, false},
+    };
+    for (const Case& c : cases) {
+        auto file = makeTestFile({0, 0, 0}, 1);
+        file->options.SetData(QStringLiteral("sTBB"), 0, QString::fromUtf8(c.tabList));
+        file->options.SetData(QStringLiteral("TBB"), 1, QStringLiteral("Adres;Het adres\t0\t"));
+        file->options.SetData(QStringLiteral("TBB"), 2, QStringLiteral("Overig\t0\t"));
+        if (c.placement1)
+            file->options.SetData(QStringLiteral("TSC"), 1, QString::fromUtf8(c.placement1));
+        const qint32 key3 = file->fields.at(3).key();
+        file->options.SetData(QStringLiteral("TSC"), 2, QStringLiteral("2\t%1\t10;40;").arg(key3));
+        file->records.RecordAt(1).SetVeldStr(3, QStringLiteral("iets"));
+        Screen s(std::move(file));
+        s.open(true, 1);
+        EXPECT_EQ(s.edit.pageCount(), c.pages) << c.name;
+        if (c.pages == 0)
+            continue;
+        QWidget* firstPage = s.edit.ActiveScrollBox(0)->widget();
+        QWidget* secondPage = s.edit.ActiveScrollBox(1)->widget();
+        TMyComponent* free = s.edit.FindControl(2);
+        TMyComponent* listed = s.edit.FindControl(3);
+        ASSERT_TRUE(free && free->instance() && listed && listed->instance()) << c.name;
+        EXPECT_EQ(firstPage->isAncestorOf(free->instance()), c.freeFieldOnFirstPage) << c.name;
+        EXPECT_TRUE(secondPage->isAncestorOf(listed->instance())) << c.name;
+        EXPECT_EQ(str(s.edit.pageCaption(1)), "Overig\uA71D") << "page 2 holds data";
+        EXPECT_EQ(str(s.edit.pageCaption(0)), "Adres");
+    }
+}
+
+TEST(NewEdit, UnplacedFieldGoesBelowTheLowestControlOnTheGrid)
+{
+    auto file = makeTestFile({0, 0}, 1);
+    file->fields.at(1).setU16(FieldDef::PosXOff, 200);
+    file->fields.at(1).setU16(FieldDef::PosYOff, 43);
+    Screen s(std::move(file));
+    s.open(true, 1);
+    TMyComponent* placed = s.edit.FindControl(1);
+    TMyComponent* free = s.edit.FindControl(2);
+    ASSERT_TRUE(placed && placed->instance() && free && free->instance());
+    const QRect lowest = placed->instance()->geometry();
+    EXPECT_EQ(lowest.topLeft(), QPoint(200, 43));
+    EXPECT_EQ(free->instance()->x(), 125);
+    EXPECT_EQ(free->instance()->y() % 5, 0);
+    EXPECT_GT(free->instance()->y(), lowest.bottom());
+}
+
+TEST(NewEdit, DeletingAsksAndTheOnlyRecordIsClearedInstead)
+{
+    {
+        auto file = makeTestFile({0}, 1);
+        file->records.RecordAt(1).SetVeldStr(1, QStringLiteral("enige"));
+        Screen s(std::move(file));
+        s.open(true, 1);
+        s.asker.push(yes());
+        s.edit.runCommand(TNewEdit::Command::DeleteRecord, true);
+        ASSERT_EQ(s.asker.asked().size(), 1);
+        EXPECT_EQ(str(s.asker.asked().front().title), "Maak record leeg");
+        EXPECT_EQ(str(s.asker.asked().front().text), "Record leeg maken ?");
+        EXPECT_EQ(s.file->records.recordCount(), 1);
+        EXPECT_TRUE(s.file->records.RecordAt(1).PrintStr(1).isEmpty());
+        EXPECT_TRUE(s.edit.isVisible());
+    }
+    {
+        auto file = makeTestFile({0}, 2);
+        file->records.RecordAt(1).SetVeldStr(1, QStringLiteral("eerste"));
+        file->records.RecordAt(2).SetVeldStr(1, QStringLiteral("tweede"));
+        Screen s(std::move(file));
+        QSignalSpy records(&s.edit, &TNewEdit::recordsChanged);
+        s.open(true, 1);
+        s.asker.push({MessageResult::No, false, -1});
+        s.edit.runCommand(TNewEdit::Command::DeleteRecord, true);
+        EXPECT_EQ(s.file->records.recordCount(), 2) << "No keeps the record";
+        s.asker.push(yes());
+        s.edit.runCommand(TNewEdit::Command::DeleteRecord, true);
+        ASSERT_EQ(s.asker.asked().size(), 2);
+        EXPECT_EQ(str(s.asker.asked().back().title), "Verwijder record");
+        EXPECT_EQ(str(s.asker.asked().back().text), "Dit record verwijderen ?");
+        ASSERT_EQ(s.file->records.recordCount(), 1);
+        EXPECT_EQ(records.count(), 1);
+        EXPECT_EQ(str(s.file->records.RecordAt(s.edit.shownIndex()).PrintStr(1)), "tweede");
+        ASSERT_TRUE(s.lineEdit(1));
+        EXPECT_EQ(str(s.lineEdit(1)->text()), "tweede");
+    }
+}
+
+TEST(NewEdit, NewRecordAndNextAtTheEndAddRecords)
+{
+    auto file = makeTestFile({0}, 2);
+    file->records.RecordAt(1).SetVeldStr(1, QStringLiteral("eerste"));
+    Screen s(std::move(file));
+    QSignalSpy records(&s.edit, &TNewEdit::recordsChanged);
+    s.open(true, 2);
+
+    // The last record is empty: "Volgend record" adds nothing even with the option on.
+    TNewEdit::Options options;
+    options.newRecordAfterLast = true;
+    s.edit.setOptions(options);
+    s.edit.runCommand(TNewEdit::Command::NextRecord);
+    EXPECT_EQ(s.file->records.recordCount(), 2);
+
+    s.type(1, QStringLiteral("tweede"));
+    s.edit.runCommand(TNewEdit::Command::NextRecord);
+    ASSERT_EQ(s.file->records.recordCount(), 3);
+    EXPECT_EQ(s.edit.shownIndex(), 3);
+    EXPECT_EQ(s.grid.currentRow(), 3);
+    EXPECT_EQ(str(s.file->records.RecordAt(2).PrintStr(1)), "tweede");
+
+    // F2 adds one more, whatever the last one holds.
+    QTest::keyClick(s.lineEdit(1), Qt::Key_F2);
+    EXPECT_EQ(s.file->records.recordCount(), 4);
+    EXPECT_EQ(s.grid.currentRow(), 4);
+    EXPECT_EQ(records.count(), 2);
+}
+
+TEST(NewEdit, QueryFormIsModalWithItsOwnToolBar)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    s.open(false);
+    EXPECT_TRUE(s.edit.isModal());
+    EXPECT_FALSE(s.edit.isEditMode());
+    EXPECT_EQ(str(s.edit.windowTitle()), "Selecteren / Zoeken");
+    EXPECT_EQ(s.edit.shownIndex(), 0) << "the query record";
+    for (auto c : {TNewEdit::Command::NewRecord, TNewEdit::Command::DeleteRecord,
+                   TNewEdit::Command::ClearRecord, TNewEdit::Command::Undo,
+                   TNewEdit::Command::FirstRecord, TNewEdit::Command::NextRecord})
+        EXPECT_FALSE(s.edit.action(c)->isVisible()) << int(c);
+    EXPECT_TRUE(s.edit.action(TNewEdit::Command::QuerySelect)->isVisible());
+    EXPECT_EQ(str(s.edit.action(TNewEdit::Command::QuerySelect)->text()), "Select");
+    EXPECT_EQ(str(s.edit.action(TNewEdit::Command::QuerySearchOn)->toolTip()),
+              "Verder zoeken (F3)");
+
+    s.edit.close();
+    s.open(true);
+    EXPECT_FALSE(s.edit.isModal());
+    EXPECT_TRUE(s.edit.action(TNewEdit::Command::NewRecord)->isVisible());
+    EXPECT_FALSE(s.edit.action(TNewEdit::Command::QuerySelect)->isVisible());
+}
+
+TEST(NewEdit, TypedCriterionAndSelectMarkTheMatchingRecords)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    QSignalSpy selection(&s.edit, &TNewEdit::selectionChanged);
+    s.open(false);
+    s.type(kPlace, QStringLiteral("Nijmegen"));
+    s.edit.action(TNewEdit::Command::QuerySelect)->trigger();
+
+    int selected = 0;
+    for (int i = 1; i < s.file->records.count(); ++i) {
+        const TGegevens& rec = s.file->records.RecordAt(i);
+        const bool match = rec.PrintStr(kPlace) == QLatin1String("Nijmegen");
+        EXPECT_EQ(rec.GetSelected(), match) << i;
+        selected += match;
+    }
+    EXPECT_GT(selected, 3);
+    EXPECT_EQ(selection.count(), 1);
+    EXPECT_EQ(str(s.file->records.RecordAt(0).PrintStr(kPlace)), "Nijmegen")
+        << "the criterion stays in the query record";
+
+    // F2 clears the criteria; Select then does nothing.
+    QTest::keyClick(s.lineEdit(kPlace), Qt::Key_F2);
+    EXPECT_TRUE(s.file->records.RecordAt(0).PrintStr(kPlace).isEmpty());
+    s.edit.action(TNewEdit::Command::QuerySelect)->trigger();
+    EXPECT_EQ(selection.count(), 1);
+}

@@ -1,0 +1,134 @@
+#include "mainwindow.h"
+
+#include "addressfile.h"
+#include "messageasker.h"
+#include "programsettings.h"
+#include "recordgrid.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const MessageAnswer kJa{MessageResult::Yes, false, -1};
+
+class SelectionWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(LUMIDEX_SAMPLE_FILE), sample));
+        window.start({sample, {}, {}});
+        ASSERT_NE(window.file(), nullptr);
+        ASSERT_EQ(window.file()->records.recordCount(), 50);
+    }
+
+    void run(CommandId id)
+    {
+        QAction* a = window.action(id);
+        ASSERT_TRUE(a->isEnabled()) << int(id);
+        a->trigger();
+    }
+    void select(std::initializer_list<int> indexes)
+    {
+        for (int i : indexes)
+            window.file()->records.RecordAt(i).SetSelected(true);
+        window.UpdateCaptionAndCommands();
+    }
+    QString panel() const { return window.statusText(3); }
+    int rows() const { return window.grid()->model()->rowCount(); }
+
+    QTemporaryDir dir;
+    QString sample = dir.filePath(QStringLiteral("Voorbeeld.LX3"));
+    TMyReg settings{dir.filePath(QStringLiteral("lumidex.ini"))};
+    ScriptedAsker asker;
+    TSDIAppForm window{settings, &asker};
+};
+
+TEST_F(SelectionWindowTest, select_all_then_invert_empties_the_selection)
+{
+    run(CommandId::SelectAll);
+    EXPECT_EQ(panel(), QStringLiteral("Geselecteerd : 50"));
+    EXPECT_TRUE(window.action(CommandId::NextSelected)->isEnabled());
+
+    run(CommandId::InvertSelection);
+    EXPECT_EQ(panel(), QStringLiteral("Geselecteerd : 0"));
+    EXPECT_FALSE(window.action(CommandId::PreviousSelected)->isEnabled());
+    EXPECT_TRUE(asker.asked().isEmpty());
+    // Marks are no data: nothing to save.
+    EXPECT_FALSE(window.changes().hasUnsaved());
+}
+
+TEST_F(SelectionWindowTest, next_and_previous_selected_move_the_grid)
+{
+    select({3, 7});
+    window.grid()->setCurrentRow(1);
+    run(CommandId::NextSelected);
+    EXPECT_EQ(window.grid()->currentRow(), 3);
+    run(CommandId::NextSelected);
+    EXPECT_EQ(window.grid()->currentRow(), 7);
+    run(CommandId::NextSelected); // none after: stays
+    EXPECT_EQ(window.grid()->currentRow(), 7);
+    run(CommandId::PreviousSelected);
+    EXPECT_EQ(window.grid()->currentRow(), 3);
+}
+
+TEST_F(SelectionWindowTest, deleting_the_selection_and_undoing_it)
+{
+    EXPECT_FALSE(window.action(CommandId::Undo)->isEnabled());
+    const QString third = window.file()->records.RecordAt(3).PrintStr(2);
+    select({2, 3, 4});
+    window.grid()->setCurrentRow(3);
+    asker.push(kJa);
+    run(CommandId::DeleteSelected);
+
+    ASSERT_EQ(asker.asked().size(), 1);
+    EXPECT_EQ(asker.asked().at(0).text, QStringLiteral("Geselecteerde records verwijderen ?"));
+    EXPECT_EQ(window.file()->records.recordCount(), 47);
+    EXPECT_EQ(rows(), 47);
+    EXPECT_EQ(panel(), QStringLiteral("Geselecteerd : 0"));
+    EXPECT_TRUE(window.changes().hasUnsaved());
+    // The record before the selection becomes current.
+    EXPECT_EQ(window.grid()->currentRow(), 1);
+    ASSERT_TRUE(window.action(CommandId::Undo)->isEnabled());
+
+    // Ctrl+Z, answered "Ja": the deleted records come back at the end.
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    window.grid()->view()->setFocus();
+    asker.push(kJa);
+    QTest::keyClick(window.grid()->view(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window.file()->records.recordCount(), 50);
+    EXPECT_EQ(rows(), 50);
+    bool found = false;
+    for (int i = 1; i <= 50; ++i)
+        found = found || window.file()->records.RecordAt(i).PrintStr(2) == third;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(SelectionWindowTest, delete_record_without_selection_deletes_the_current_one)
+{
+    window.grid()->setCurrentRow(5);
+    const QString fifth = window.file()->records.RecordAt(5).PrintStr(2);
+    const QString sixth = window.file()->records.RecordAt(6).PrintStr(2);
+    asker.push(kJa);
+    run(CommandId::DeleteRecord);
+    ASSERT_EQ(asker.asked().size(), 1);
+    EXPECT_EQ(asker.asked().at(0).title, QStringLiteral("Verwijder record"));
+    EXPECT_EQ(window.file()->records.recordCount(), 49);
+    EXPECT_EQ(rows(), 49);
+    EXPECT_NE(window.file()->records.RecordAt(5).PrintStr(2), fifth);
+    EXPECT_EQ(window.grid()->currentIndex(), 5);
+    EXPECT_EQ(window.file()->records.RecordAt(5).PrintStr(2), sixth);
+    EXPECT_TRUE(window.action(CommandId::Undo)->isEnabled());
+}
+
+} // namespace
