@@ -154,14 +154,9 @@ void TNewEdit::Open(bool Bewerk)
     QFont font = QApplication::font();
     if (!editFont.name().isEmpty())
         font.setFamily(editFont.name());
-    if (editFont.pointSize() > 5) {
-        font.setPointSize(editFont.pointSize());
-    } else if (editFont.name().isEmpty() && m_file->records.recordCount() > 1) {
-        // Layouts of files in use for a while were made with the small form font.
-        const QDateTime created = dosdatetime::toDateTime(m_file->header.created());
-        if (created.isValid() && created.daysTo(QDateTime::currentDateTime()) > 30)
-            font.setPointSize(8);
-    }
+    // Stored positions are pixels laid out around the form's 8-point font; the desktop's
+    // larger default font would make fields run into their neighbours.
+    font.setPointSize(editFont.pointSize() > 5 ? editFont.pointSize() : 8);
     setFont(font);
 
     FBewerken = Bewerk;
