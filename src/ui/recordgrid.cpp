@@ -287,7 +287,6 @@ void RecordGrid::setFile(AddressFile* file)
     m_clearTimer->stop();
     m_lastSelect = -1;
     m_lastRecord = -1;
-    m_cellSelection = false;
     m_model->setColours(gridColours(file, m_selectionColour));
     applyFont();
     applyDefaultRowHeight();

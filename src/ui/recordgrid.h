@@ -176,11 +176,10 @@ private:
     QuickSearch m_search;
     std::function<bool(const QString&, const QString&)> m_askFilterOff;
     QColor m_selectionColour;
-    int m_lastSelect = -1;        // list index of the record last selected by a click
-    int m_lastRecord = -1;        // list index last reported as current
-    bool m_cellSelection = false; // single cells are selected (Ctrl+click)
-    bool m_searching = false;     // a hit moves the current cell: keep the text
-    bool m_searchBusy = false;    // a search runs (and lets events through)
+    int m_lastSelect = -1;     // list index of the record last selected by a click
+    int m_lastRecord = -1;     // list index last reported as current
+    bool m_searching = false;  // a hit moves the current cell: keep the text
+    bool m_searchBusy = false; // a search runs (and lets events through)
     bool m_cancelSearch = false;
     bool m_applyingLayout = false;
 

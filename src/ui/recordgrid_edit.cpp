@@ -1,5 +1,7 @@
 #include "recordgrid.h"
 
+#include "selectioncommands.h"
+
 #include "addressfile.h"
 #include "recordgrid_p.h"
 #include "recordgridmodel.h"
@@ -414,32 +416,24 @@ void RecordGrid::toggleCellSelection(const QModelIndex& index)
     const int record = m_model->indexOfRow(index.row());
     if (!m_file || field <= 0 || record < 0)
         return;
-    if (!m_cellSelection) {
-        // Selecting single cells starts by dropping the record selection.
-        bool any = false;
-        for (int i = 1; i < m_file->records.count(); ++i) {
-            TGegevens& rec = m_file->records.RecordAt(i);
-            any = any || rec.GetSelected();
-            rec.SetSelected(false);
-        }
-        m_cellSelection = true;
-        if (any) {
-            m_model->refreshAll();
-            Q_EMIT recordSelectionChanged();
-        }
-    }
-    m_file->records.RecordAt(record).SelectCel(field);
-    m_model->refreshRow(index.row());
+    // The marks live in the records, so the menu commands that clear them are seen here too.
+    const bool hadRecords =
+        selectioncommands::CelCount(*m_file) < 0 && selectioncommands::SelCount(*m_file) > 0;
+    selectioncommands::toggleCell(*m_file, record, field);
+    if (hadRecords)
+        m_model->refreshAll();
+    else
+        m_model->refreshRow(index.row());
+    Q_EMIT recordSelectionChanged();
 }
 
 void RecordGrid::endCellSelection()
 {
-    if (!m_cellSelection || !m_file)
+    if (!m_file || selectioncommands::CelCount(*m_file) < 0)
         return;
-    for (int i = 1; i < m_file->records.count(); ++i)
-        m_file->records.RecordAt(i).SortStr.clear();
-    m_cellSelection = false;
+    selectioncommands::endCellSelection(*m_file);
     m_model->refreshAll();
+    Q_EMIT recordSelectionChanged();
 }
 
 void RecordGrid::selectAllOrNone()
