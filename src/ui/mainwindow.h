@@ -216,6 +216,10 @@ private:
     bool runSearchCommand(CommandId id);
     /// After a file was opened: the automatic sort and the filter state.
     void searchFileLoaded();
+    /// Deferred commands of the edit and selection side and of sorting and filtering; true
+    /// when `code` was one of theirs.
+    bool runEditDeferred(DeferredCommand code, int argument);
+    bool runSearchDeferred(DeferredCommand code, int argument);
 
     TMyReg& m_settings;
     TFilePaden m_paths;

@@ -325,6 +325,47 @@ bool TSDIAppForm::runEditCommand(CommandId id)
     return true;
 }
 
+bool TSDIAppForm::runEditDeferred(DeferredCommand code, int argument)
+{
+    switch (code) {
+    case DeferredCommand::ToggleRowSelection:
+        if (m_file && m_file->records.isRecord(m_grid->currentIndex())) {
+            TGegevens& rec = m_file->records.RecordAt(m_grid->currentIndex());
+            rec.SetSelected(!rec.GetSelected());
+            m_grid->refreshRow(m_grid->currentRow());
+            showSelectionCount();
+            UpdateCaptionAndCommands();
+        }
+        return true;
+    case DeferredCommand::ClearSelection:
+    case DeferredCommand::ClearSelectionToo:
+        if (m_file && action(CommandId::ClearSelection)->isEnabled())
+            runEditCommand(CommandId::ClearSelection);
+        return true;
+    case DeferredCommand::ClearCellSelection:
+        if (m_file && selectioncommands::CelCount(*m_file) >= 0) {
+            selectioncommands::endCellSelection(*m_file);
+            m_grid->gridModel()->refreshAll();
+            showSelectionCount();
+            UpdateCaptionAndCommands();
+        }
+        return true;
+    case DeferredCommand::EditField:
+        if (m_file && action(CommandId::Edit)->isEnabled()) {
+            runEditCommand(CommandId::Edit);
+            if (m_editScreen && m_editScreen->isVisible() && m_file->fields.isValid(argument))
+                m_editScreen->FocusVeld(argument);
+        }
+        return true;
+    case DeferredCommand::CloseEditScreen:
+        if (m_editScreen && m_editScreen->isVisible())
+            m_editScreen->close();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TSDIAppForm::editFileClosing()
 {
     // The edit screen commits and lets go while the old file is still there.

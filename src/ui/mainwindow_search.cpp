@@ -303,6 +303,79 @@ bool TSDIAppForm::runSearchCommand(CommandId id)
     }
 }
 
+bool TSDIAppForm::runSearchDeferred(DeferredCommand code, int argument)
+{
+    const auto status = [this](const QString& text) { setStatus(MessagePanel, text); };
+    switch (code) {
+    case DeferredCommand::SortOnColumn:
+    case DeferredCommand::SortOnColumnDescending:
+    case DeferredCommand::SortOnColumnPlain: {
+        if (!m_file)
+            return true;
+        const std::vector<int> columns = sortkey::gridColumnFields(*m_file);
+        const int field =
+            argument >= 1 && argument < int(columns.size()) ? columns[size_t(argument)] : -1;
+        const QAction* group = action(CommandId::GroupSelection);
+        const std::optional<sortkey::SortRequest> request =
+            sortkey::requestFromMessage(int(code), field, group->isEnabled() && group->isChecked());
+        if (!request)
+            return true;
+        CommandScope scope(*this, 0);
+        if (runSort(this, *m_file, *m_grid, *request, Follow::Setting, status))
+            markChanged(ChangeBits::kRecordData);
+        return true;
+    }
+    case DeferredCommand::AutomaticSort: {
+        if (!m_file)
+            return true;
+        const int field = sortkey::autoSortField(*m_file);
+        if (field != sortkey::kAutoSortRecordId && !m_file->fields.isValid(field))
+            return true;
+        sortkey::SortRequest request;
+        request.field = field;
+        request.ascending = !(sortkey::optionWord(*m_file) & sortkey::AutoSortDescending);
+        CommandScope scope(*this, 0);
+        if (runSort(this, *m_file, *m_grid, request, Follow::Always, status))
+            markChanged(ChangeBits::kRecordData);
+        return true;
+    }
+    case DeferredCommand::AskFilterOff:
+        if (!m_file || !m_file->filter.isOn())
+            return true;
+        {
+            CommandScope scope(*this, 0);
+            MessageRequest question;
+            question.title = filter::filterActiveTitle();
+            question.text = filter::filterActiveQuestion(QStringLiteral("*"));
+            question.options = messageoption::kYesNo | messageoption::kQuestion;
+            question.defaultResult = MessageResult::No;
+            if (m_asker->ask(question).result == MessageResult::Yes)
+                runSearchCommand(CommandId::Filter);
+        }
+        return true;
+    case DeferredCommand::ReapplyFilter:
+        if (!m_file || !m_file->filter.isOn())
+            return true;
+        {
+            // The filter lives in the records' marks, not in a condition to run again: 1
+            // switches it off, 0 keeps the marks and shows the rows afresh.
+            const qint32 current = currentRecordId(*m_file, *m_grid);
+            if (argument != 0) {
+                filter::SetFilter(*m_file, false);
+                QAction* button = action(CommandId::Filter);
+                button->setChecked(false);
+                button->setToolTip(filter::hintOff());
+            }
+            m_grid->reload();
+            restoreCurrent(*m_file, *m_grid, current, true);
+            UpdateCaptionAndCommands();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TSDIAppForm::searchFileLoaded()
 {
     QAction* button = action(CommandId::Filter);

@@ -222,6 +222,8 @@ void TSDIAppForm::runDeferred(int code, int argument)
         break;
     }
     default:
+        if (!runEditDeferred(DeferredCommand(code), argument))
+            runSearchDeferred(DeferredCommand(code), argument);
         break;
     }
 }

@@ -540,3 +540,44 @@ TEST_F(SearchUiTest, filter_editor_refuses_bad_conditions_in_dutch_and_builds_go
 }
 
 } // namespace
+
+TEST_F(SearchUiTest, deferred_commands_sort_toggle_and_switch_the_filter)
+{
+    window.start({sample, {}, {}});
+    AddressFile& file = *window.file();
+    const auto run = [&](DeferredCommand code, int argument) {
+        window.postCommand(code, argument);
+        QCoreApplication::sendPostedEvents(&window);
+    };
+
+    const int column = window.grid()->gridModel()->columns().columnOf(kPlaatsField);
+    run(DeferredCommand::SortOnColumn, column);
+    EXPECT_TRUE(inOrder(file, kPlaatsField, true));
+    run(DeferredCommand::SortOnColumnPlain, column);
+    EXPECT_TRUE(inOrder(file, kPlaatsField, false));
+
+    window.grid()->setCurrentRow(3);
+    const int index = window.grid()->currentIndex();
+    run(DeferredCommand::ToggleRowSelection, 0);
+    EXPECT_TRUE(file.records.RecordAt(index).GetSelected());
+    EXPECT_EQ(window.statusText(3), QStringLiteral("Geselecteerd : 1"));
+    run(DeferredCommand::ClearSelection, 0);
+    EXPECT_FALSE(file.records.RecordAt(index).GetSelected());
+
+    setCurrentCell(1, kPlaatsField);
+    window.action(CommandId::Filter)->trigger();
+    ASSERT_TRUE(file.filter.isOn());
+    const int narrowed = shownRows();
+    // The question is answered with its default, "Nee": the filter stays.
+    run(DeferredCommand::AskFilterOff, 0);
+    EXPECT_TRUE(file.filter.isOn());
+    EXPECT_EQ(asker.asked.constLast().text,
+              QStringLiteral("Een filter is actief.\rFilter uitschakelen ?"));
+    run(DeferredCommand::ReapplyFilter, 0);
+    EXPECT_TRUE(file.filter.isOn());
+    EXPECT_EQ(shownRows(), narrowed);
+    run(DeferredCommand::ReapplyFilter, 1);
+    EXPECT_FALSE(file.filter.isOn());
+    EXPECT_EQ(shownRows(), 50);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Voorbeeld"));
+}
