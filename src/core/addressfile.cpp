@@ -6,21 +6,36 @@ namespace {
 const SystemClock kSystemClock;
 }
 
-AddressFile::AddressFile(const Clock* clock)
-    : records(this), globals(this), m_clock(clock)
+AddressFile::AddressFile(const Clock* clock) : records(this), globals(this), m_clock(clock)
 {
     header.setVersion(AddressFileHeader::kCurrentVersion);
     header.setRecordSize(4);
     records.reset(4);
 }
 
-const Clock& AddressFile::clock() const { return m_clock ? *m_clock : kSystemClock; }
+const Clock& AddressFile::clock() const
+{
+    return m_clock ? *m_clock : kSystemClock;
+}
 
 QString AddressFile::fieldName(int field) const
 {
     if (!fields.isValid(field))
         return {};
     return options.part(QStringLiteral("KOL"), fields.at(field).key(), 0);
+}
+
+QString AddressFile::plainFieldName(int field) const
+{
+    return withoutAccelerators(fieldName(field));
+}
+
+QString AddressFile::withoutAccelerators(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(u'&');
+    text.replace(u'\x01', u'&');
+    return text;
 }
 
 void AddressFile::setFieldName(int field, const QString& name)

@@ -89,6 +89,10 @@ public:
     int recordSize() const { return header.recordSize(); }
     /// The name of a field (option store "KOL", part 0).
     QString fieldName(int field) const;
+    /// The field's name as messages show it: accelerator marks removed, "&&" read as "&".
+    QString plainFieldName(int field) const;
+    /// `text` without accelerator marks ("&Naam :" -> "Naam :", "A&&B" -> "A&B").
+    static QString withoutAccelerators(QString text);
     void setFieldName(int field, const QString& name);
     /// Lines used by some field's text (bit n = line n).
     std::bitset<256> fieldTextLines() const;

@@ -9,15 +9,6 @@
 
 namespace {
 
-QString plainName(const AddressFile& file, int field)
-{
-    QString name = file.fieldName(field);
-    name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    name.remove(u'&');
-    name.replace(u'\x01', u'&');
-    return name;
-}
-
 // Stamps and formulas hold no typed value: on the query form their criterion lives in the
 // option store.
 bool isAutomaticType(int type)
@@ -98,7 +89,7 @@ EditOutcome RecordEditor::commitText(int recordIndex, int field, const QString& 
                       source);
     if (source == EditSource::QueryForm)
         return commitQuery(field, typed);
-    const QString name = plainName(m_file, field);
+    const QString name = m_file.plainFieldName(field);
     const QString title = QStringLiteral("Bewerken ") + name;
     if (!m_file.records.isRecord(recordIndex))
         return refuse(InputError::UnknownField,
@@ -186,7 +177,7 @@ EditOutcome RecordEditor::commitQuery(int field, const QString& typed)
     }
     const QString before = UndoList::valueText(m_file.records.RecordAt(0), field);
     if (!m_undo.LogFieldChange(m_file, 0, field, text, false)) {
-        const QString name = plainName(m_file, field);
+        const QString name = m_file.plainFieldName(field);
         return refuse(InputError::NotANumber,
                       plainMessage(QStringLiteral("Bewerken ") + name,
                                    QStringLiteral("Ongeldig zoek criterium \"") + typed +

@@ -11,15 +11,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Bewerking ongedaan maken");
 
-QString plainName(const AddressFile& file, int field)
-{
-    QString name = file.fieldName(field);
-    name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    name.remove(u'&');
-    name.replace(u'\x01', u'&');
-    return name;
-}
-
 // Only the first part is needed while scanning for markers; no need to split the value.
 qint32 firstPart(const QString& line)
 {
@@ -35,7 +26,7 @@ bool isBulkCode(qint32 code)
 QString entryText(const AddressFile& file, qint32 code, int field, const QString& recordId)
 {
     if (code >= 0)
-        return QStringLiteral("Bewerking in veld: \"") + plainName(file, field) + u'"';
+        return QStringLiteral("Bewerking in veld: \"") + file.plainFieldName(field) + u'"';
     switch (UndoCode(code)) {
     case UndoCode::ClearRecord:
         return QStringLiteral("Record ID ") + recordId + QStringLiteral(" \"Leeg maken\"");

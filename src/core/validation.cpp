@@ -21,15 +21,6 @@ constexpr quint32 kSecondFocused = 0x00040;
 constexpr quint32 kGoToRecordBox = 0x00800;
 constexpr quint32 kLeaveCloses = 0x02000;
 
-QString plainName(const AddressFile& file, int field)
-{
-    QString name = file.fieldName(field);
-    name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    name.remove(u'&');
-    name.replace(u'\x01', u'&');
-    return name;
-}
-
 InputCheck failure(InputError error, const QString& title, const QString& text, int help = -1,
                    quint32 options = kOk)
 {
@@ -111,7 +102,8 @@ bool parseTypedDate(const QString& text, int order, int currentYear, QDate* out)
             parts.append(digits.toInt());
         if (parts.size() != 3)
             return false;
-        const QString first = text.trimmed().section(QRegularExpression(QStringLiteral("[-/. ]")), 0, 0);
+        const QString first =
+            text.trimmed().section(QRegularExpression(QStringLiteral("[-/. ]")), 0, 0);
         yearDigits = order == 2 ? int(first.size()) : lastDigits;
     }
     int day, month, year;
@@ -155,7 +147,8 @@ bool parseTypedTime(const QString& text, bool seconds, QString* out)
         else if (t.size() <= 4)
             parts = {t.left(t.size() - 2).toInt(), t.right(2).toInt()};
         else if (t.size() <= 6)
-            parts = {t.left(t.size() - 4).toInt(), t.mid(t.size() - 4, 2).toInt(), t.right(2).toInt()};
+            parts = {t.left(t.size() - 4).toInt(), t.mid(t.size() - 4, 2).toInt(),
+                     t.right(2).toInt()};
         else
             return false;
     }
@@ -233,7 +226,7 @@ int findEqual(const AddressFile& file, int field, const FieldValue& value, const
 MessageRequest uniquenessQuestion(const AddressFile& file, int field, const QString& value,
                                   bool otherVisible)
 {
-    const QString name = plainName(file, field);
+    const QString name = file.plainFieldName(field);
     MessageRequest q;
     q.title = QStringLiteral("Bewerken ") + name;
     q.text = QStringLiteral("Waarde \"") + value + QStringLiteral("\" in veld \"") + name +
@@ -259,7 +252,7 @@ InputCheck checkType(const AddressFile& file, int field, const QString& input)
     const FieldDef& d = file.fields.at(field);
     const int type = d.type();
     const NumberFormat& nf = file.numberFormat;
-    const QString name = plainName(file, field);
+    const QString name = file.plainFieldName(field);
     const QString title = QStringLiteral("Bewerken ") + name;
     const QString trimmed = input.trimmed();
     switch (type) {
@@ -300,10 +293,11 @@ InputCheck checkType(const AddressFile& file, int field, const QString& input)
         if (type >= 3 && NumberFormat::parseInteger(trimmed, 0, 255, &v))
             return success(QString::number(v));
         return failure(InputError::InvalidLogic, title,
-                       type >= 3 ? QStringLiteral("Ongeldige waarde \"") + trimmed +
-                                       QStringLiteral("\"!\rAlleen J, N of een getal van 0 t/m 255.")
-                                 : QStringLiteral("Ongeldige waarde \"") + trimmed +
-                                       QStringLiteral("\"!\rAlleen J of N."));
+                       type >= 3
+                           ? QStringLiteral("Ongeldige waarde \"") + trimmed +
+                                 QStringLiteral("\"!\rAlleen J, N of een getal van 0 t/m 255.")
+                           : QStringLiteral("Ongeldige waarde \"") + trimmed +
+                                 QStringLiteral("\"!\rAlleen J of N."));
     }
     case 24:
     case 25:
@@ -337,8 +331,7 @@ InputCheck checkType(const AddressFile& file, int field, const QString& input)
         const QString t = plainNumber(input, nf);
         double v = 0;
         if (!t.isEmpty() && !nf.parseReal(t, &v))
-            return failure(InputError::NotANumber, kNumberTitle, notANumber(u"Reëel"),
-                           kNumberHelp);
+            return failure(InputError::NotANumber, kNumberTitle, notANumber(u"Reëel"), kNumberHelp);
         return success(t);
     }
     case 28: {
@@ -356,8 +349,7 @@ InputCheck checkType(const AddressFile& file, int field, const QString& input)
         }
         qint64 raw = 0;
         if (!t.isEmpty() && !money::parse(t, nf.decimalSeparator, &raw))
-            return failure(InputError::NotANumber, kNumberTitle, notANumber(u"Geld"),
-                           kNumberHelp);
+            return failure(InputError::NotANumber, kNumberTitle, notANumber(u"Geld"), kNumberHelp);
         return success(t);
     }
     case 33: {
@@ -427,8 +419,7 @@ int compareValues(int type, const FieldValue& a, const FieldValue& b)
     return 0;
 }
 
-InputCheck checkInput(const AddressFile& file, int field, const QString& text,
-                      const TGegevens* own)
+InputCheck checkInput(const AddressFile& file, int field, const QString& text, const TGegevens* own)
 {
     if (!file.fields.isValid(field))
         return failure(InputError::UnknownField, QStringLiteral("Lumidex"),

@@ -46,11 +46,7 @@ QString extraPart(QStringView s, const ExtraOption& o, int* from)
 }
 QString listName(const AddressFile& file, int field)
 {
-    QString name = file.fieldName(field);
-    name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    name.remove(u'&');
-    name.replace(u'\x01', u'&');
-    name = name.trimmed();
+    QString name = file.plainFieldName(field).trimmed();
     if (name.endsWith(u':'))
         name.chop(1);
     return name.trimmed();

@@ -119,10 +119,7 @@ QColor colourFromName(const QString& name)
 
 QString plainCaption(QString caption)
 {
-    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    caption.remove(u'&');
-    caption.replace(u'\x01', u'&');
-    return caption;
+    return AddressFile::withoutAccelerators(std::move(caption));
 }
 
 } // namespace editcontrols
