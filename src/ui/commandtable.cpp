@@ -75,7 +75,7 @@ constexpr CommandSpec kCommands[] = {
     {C::SelectChanged, M::Select, kChangedRecords, "&Selecteren", "", "Selecteer de gewijzigde records", false, E::FileOpen, V::Shown, true},
     {C::ClearChangedMarks, M::Select, kChangedRecords, "&Indicatie wissen", "", "Indicatie gewijzigde records wissen (streepje in selectie kolom)", false, E::FileOpen, V::Shown, true},
     {C::RememberSelection, M::Select, nullptr, "On&thoud(en) selectie ...", "", "", true, E::FileOpen, V::Shown, false},
-    {C::SaveSelected, M::Select, nullptr, "Bewaa&r geselecteerde records ...", "", "Geselecteerde records bewaren", false, E::FileOpen, V::Shown, false},
+    {C::SaveSelected, M::Select, nullptr, "Bewaa&r geselecteerde records ...", "", "Geselecteerde records bewaren", false, E::FileOpen, V::Shown, true},
 
     {C::ListSettings, M::Settings, nullptr, "&Lijst ...", "", "Lijst Instellingen", false, E::FileOpen, V::Shown, false},
     {C::FieldFormat, M::Settings, nullptr, "&Veld Opmaak ...", "", "Voorwaardelijke veld opmaak", false, E::FieldsUnlocked, V::Shown, false},

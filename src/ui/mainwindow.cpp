@@ -210,6 +210,9 @@ void TSDIAppForm::runCommand(CommandId id)
     case CommandId::SaveAs:
         saveAsWithDialog();
         break;
+    case CommandId::SaveSelected:
+        saveSelectionWithDialog();
+        break;
     case CommandId::Close:
         close();
         break;
@@ -406,6 +409,10 @@ void TSDIAppForm::UpdateCaptionAndCommands()
     narrow(CommandId::Undo, !m_undo.isEmpty());
     narrow(CommandId::PreviousSelected, selected > 0);
     narrow(CommandId::NextSelected, selected > 0 || cells > 0);
+    narrow(CommandId::SaveSelected, selected > 0);
+    // Grouping the selection at the next sort means something only while records are selected.
+    narrow(CommandId::GroupSelection, selected > 0);
+    action(CommandId::GroupSelection)->setVisible(selected > 0);
 }
 
 int TSDIAppForm::selectedCount() const

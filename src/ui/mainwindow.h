@@ -132,6 +132,9 @@ public:
     /// "Bewaren als ..." with the name chosen; `resetRecordIds` for the dialog's "Reset Record
     /// ID" type.
     bool SaveFileAs(const QString& name, bool resetRecordIds = false);
+    /// Writes the selected records into `name`, another file than the open one (which stays
+    /// open and unchanged); false when nothing was written.
+    bool SaveSelection(const QString& name);
     /// Asks whether to save unsaved changes; false when the user cancelled or the save failed.
     bool CheckVeranderd();
     /// Marks the open file as changed (`ChangeBits`), and arms automatic saving.
@@ -187,6 +190,9 @@ private:
     void switchToSavedName(const QString& path);
     void openWithDialog();
     bool saveAsWithDialog();
+    /// "Bewaar geselecteerde records ...": the selected records into another file, which
+    /// does not become the open file.
+    bool saveSelectionWithDialog();
     void openRecent(int index);
     void armAutoSave();
     void runDeferred(int code, int argument);

@@ -265,6 +265,51 @@ bool TSDIAppForm::saveAsWithDialog()
                       dialog.selectedNameFilter() == types.at(1));
 }
 
+bool TSDIAppForm::saveSelectionWithDialog()
+{
+    if (!m_file || selectedCount() == 0)
+        return false;
+    CommandScope scope(*this, 0);
+    QFileDialog dialog(this, QStringLiteral("Selectie bewaren"), m_paths.DefaultMap(m_openPath, 0));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("LX3"));
+    dialog.setNameFilters({QStringLiteral("Lumidex bestand (*.LX3)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    return SaveSelection(dialog.selectedFiles().constFirst());
+}
+
+bool TSDIAppForm::SaveSelection(const QString& name)
+{
+    if (!m_file)
+        return false;
+    const QString target = QFileInfo(withAddressExtension(name)).absoluteFilePath();
+    // Writing the selection over the open file would throw away every record that is not
+    // selected while the window still shows them all; the selection goes to a file of its own.
+    if (sameFile(target, m_openPath)) {
+        m_asker->ask(makeMessageRequest(QStringLiteral("Selectie bewaren"),
+                                        QStringLiteral("De selectie kan niet over het open "
+                                                       "bestand worden bewaard.\rKies een "
+                                                       "andere naam."),
+                                        messageoption::kWarning, -1));
+        return false;
+    }
+    SaveOptions options;
+    options.selectionOnly = true;
+    options.newIdentity = true;
+    options.cipher = m_cipher.get();
+    const SaveResult result = [&] {
+        WaitCursor wait;
+        return SaveAddressFile(*m_file, target, options);
+    }();
+    if (!result.ok) {
+        ShowMessageCode(*m_asker, int(MessageCode::FileNotSavedNoAccess), result.message);
+        return false;
+    }
+    setStatus(MessagePanel, QStringLiteral("Selectie bewaard: ") + QFileInfo(target).fileName());
+    return true;
+}
+
 bool TSDIAppForm::writeFile(const QString& path, bool newIdentity, bool renumber)
 {
     SaveOptions options;

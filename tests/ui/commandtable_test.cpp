@@ -1,6 +1,8 @@
 #include "commandtable.h"
 
 #include "mainwindow.h"
+
+#include "addressfile.h"
 #include "programsettings.h"
 
 #include <QAction>
@@ -189,13 +191,34 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
     ASSERT_TRUE(QFile::copy(QStringLiteral(LUMIDEX_SAMPLE_FILE), copy));
     ASSERT_TRUE(window.OpenFile(copy));
     const QString recent = QStringLiteral("1 ") + QDir::toNativeSeparators(window.filePath());
-    EXPECT_EQ(enabledCommands(window),
-              (QStringList{"Openen ...", "Bewaren ...", "Bewaren als ...", recent, "Sluiten",
-                           "Bewerk ...", "Nieuw record", "Verwijder record ...", "Sorteren ...",
-                           "Selecteren / Zoeken ...", "Alles selecteren", "Wissel selectie",
-                           "Verwijder geselecteerde records ...", "Selectie opheffen",
-                           "Selecteren", "Indicatie wissen", "Sorteren ...", "Informatie ...",
-                           "Filter", "Eerste record", "Laatste record", "Selectie groeperen"}));
+    EXPECT_EQ(enabledCommands(window), (QStringList{"Openen ...",
+                                                    "Bewaren ...",
+                                                    "Bewaren als ...",
+                                                    recent,
+                                                    "Sluiten",
+                                                    "Bewerk ...",
+                                                    "Nieuw record",
+                                                    "Verwijder record ...",
+                                                    "Sorteren ...",
+                                                    "Selecteren / Zoeken ...",
+                                                    "Alles selecteren",
+                                                    "Wissel selectie",
+                                                    "Verwijder geselecteerde records ...",
+                                                    "Selectie opheffen",
+                                                    "Selecteren",
+                                                    "Indicatie wissen",
+                                                    "Sorteren ...",
+                                                    "Informatie ...",
+                                                    "Filter",
+                                                    "Eerste record",
+                                                    "Laatste record"}));
+    // Commands on the selection come with a selection.
+    window.file()->records.RecordAt(1).SetSelected(true);
+    window.UpdateCaptionAndCommands();
+    const QStringList withSelection = enabledCommands(window);
+    for (const char* text : {"Bewaar geselecteerde records ...", "Selectie groeperen",
+                             "Vorig geselecteerd record", "Volgend geselecteerd record"})
+        EXPECT_TRUE(withSelection.contains(QString::fromUtf8(text))) << text;
 
     // Every command can be reached: tool bar commands on the tool bar, the others in a menu.
     const auto* toolBar = window.findChild<QToolBar*>(QStringLiteral("toolBar"));

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "addressfile.h"
+#include "addressfilereader.h"
 #include "messageasker.h"
 #include "programsettings.h"
 #include "recordgrid.h"
@@ -132,3 +133,32 @@ TEST_F(SelectionWindowTest, delete_record_without_selection_deletes_the_current_
 }
 
 } // namespace
+
+TEST_F(SelectionWindowTest, saving_the_selection_writes_a_copy_and_never_the_open_file)
+{
+    EXPECT_FALSE(window.action(CommandId::SaveSelected)->isEnabled());
+    select({2, 5});
+    EXPECT_TRUE(window.action(CommandId::SaveSelected)->isEnabled());
+
+    const QString copy = dir.filePath(QStringLiteral("Selectie"));
+    ASSERT_TRUE(window.SaveSelection(copy));
+    LoadResult saved = LoadAddressFile(copy + QStringLiteral(".LX3"));
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+    EXPECT_EQ(saved.file->records.recordCount(), 2);
+    EXPECT_EQ(saved.file->records.RecordAt(1).PrintStr(2),
+              window.file()->records.RecordAt(2).PrintStr(2));
+    // The open file stays what it was.
+    EXPECT_EQ(window.filePath(), sample);
+    EXPECT_EQ(window.file()->records.recordCount(), 50);
+
+    // Over the open file the selection would drop every other record: refused.
+    QFile before(sample);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    EXPECT_FALSE(window.SaveSelection(sample));
+    EXPECT_EQ(asker.asked().constLast().title, QStringLiteral("Selectie bewaren"));
+    QFile after(sample);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+}
