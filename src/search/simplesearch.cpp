@@ -196,7 +196,7 @@ SimpleSearchResult SimpleSearch::run(AddressFile& file, SimpleSearchMode mode)
             r.status = QStringLiteral("Gevonden in regel: %1\nRec ID: %2\nVeld: %3\n%4")
                            .arg(r.row)
                            .arg(list.RecordAt(r.index).RecID())
-                           .arg(file.fieldName(r.field), excerpt(r.fieldText, r.hit));
+                           .arg(file.plainFieldName(r.field), excerpt(r.fieldText, r.hit));
         } else {
             resetPosition();
             r.status = notFoundText(searchingOn);

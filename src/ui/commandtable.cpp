@@ -65,7 +65,7 @@ constexpr CommandSpec kCommands[] = {
     {C::Statistics, M::Edit, nullptr, "Statistische be&rekening ...", "", "Berekend totaal, gemiddelde, afwijking, enz.", false, E::FileOpen, V::Shown, false},
 
     {C::QuerySelect, M::Select, nullptr, "Selecteren / &Zoeken ...", "F8", "Uitgebreide selectie en zoek mogelijkheden", false, E::FileOpen, V::Shown, true},
-    {C::SimpleSearch, M::Select, nullptr, "Ee&nvoudig Zoeken/Selecteren ...", "Ctrl+F", "Zoeken en selecteren in alle velden", false, E::FileOpen, V::Shown, false},
+    {C::SimpleSearch, M::Select, nullptr, "Ee&nvoudig Zoeken/Selecteren ...", "Ctrl+F", "Zoeken en selecteren in alle velden", false, E::FileOpen, V::Shown, true},
     {C::EqualFields, M::Select, nullptr, "&Selecteer records met gelijke velden ...", "", "", false, E::FileOpen, V::Shown, false},
     {C::Birthdays, M::Select, nullptr, "Verjaar&dagen ...", "", "Zoek verjaardagen", false, E::FileOpen, V::Shown, false},
     {C::SelectAll, M::Select, nullptr, "&Alles selecteren", "Ctrl+A", "Alle records selecteren", false, E::FileOpen, V::Shown, true},

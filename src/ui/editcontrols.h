@@ -8,6 +8,9 @@
 
 class AddressFile;
 class FieldDef;
+class QAction;
+class QCalendarWidget;
+class QDate;
 class MessageAsker;
 class QCheckBox;
 class QComboBox;
@@ -221,13 +224,33 @@ public:
     /// The field type the mask was chosen for.
     int maskNr() const { return MaskNr; }
 
+    /// The button inside the edit: "Open Kalender" for dates, "Vul Huidige Tijd in" for
+    /// times that fill the current time; nullptr for other fields.
+    QAction* linkButton() const;
+    /// What the button does: opens the calendar or fills the current time.
+    void ActivateLink();
+    /// A time field whose button fills the current time.
+    bool hasCurrentTimeButton() const;
+    /// Fills the current time and commits it like a typed time.
+    void fillCurrentTime();
+    /// The calendar pop-up while it is open.
+    QCalendarWidget* calendar() const;
+
 protected:
     void setupInstance() override;
     void showText(const QString& text) override;
     QString valueText(int r) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setupLinkButton();
+    void openCalendar();
+    /// Commits `date` as if its text had been typed; false when the edit path refused it.
+    bool pickDate(const QDate& date);
+
     int MaskNr = -1;
+    QPointer<QObject> m_linkButton; // a QAction
+    QPointer<QWidget> m_calendar;   // a QCalendarWidget
 };
 
 /// A multi-line text control; Enter on a non-empty line of a multi-line field breaks the line.

@@ -7,6 +7,7 @@
 #include "inputmask.h"
 #include "messageasker.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -226,6 +227,7 @@ void TMyMaskEdit::setupInstance()
     if (FEdit != editmode::kGrid)
         e->resize(glyphWidth(glyph, glyphs) + kFrame, e->sizeHint().height());
     DropOK = (type == 0 || type == 7 || type == 15 || type == 64) && (d.flags1() & kLinkOrUpper);
+    setupLinkButton();
 }
 
 QString TMyMaskEdit::valueText(int r) const
@@ -283,6 +285,8 @@ void TMyMaskEdit::SetReadOnly(bool readOnly)
 {
     if (QLineEdit* e = edit())
         e->setReadOnly(readOnly);
+    if (QAction* button = linkButton())
+        button->setEnabled(!readOnly);
     TMyComponent::SetReadOnly(readOnly);
 }
 

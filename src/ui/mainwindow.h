@@ -226,6 +226,8 @@ private:
     /// when `code` was one of theirs.
     bool runEditDeferred(DeferredCommand code, int argument);
     bool runSearchDeferred(DeferredCommand code, int argument);
+    /// The filter button pressed on `value` of `field` (the edit screen's "Filter" item).
+    void filterOnValue(int field, const QString& value);
 
     TMyReg& m_settings;
     TFilePaden m_paths;

@@ -4,6 +4,7 @@
 #include "mainwindow_p.h"
 
 #include "addressfile.h"
+#include "filtercondition.h"
 #include "newedit.h"
 #include "recordedit.h"
 #include "recordgridmodel.h"
@@ -123,6 +124,7 @@ bool TSDIAppForm::runEditCommand(CommandId id)
     const auto openScreen = [this](bool edit) {
         if (!m_editScreen) {
             m_editScreen = new TNewEdit(this);
+            m_editScreen->setProgramSettings(&m_settings);
             connect(m_editScreen, &TNewEdit::fileChanged, this, [this] {
                 markChanged(ChangeBits::kRecordData);
                 if (m_grid->currentRow() > 0)
@@ -146,9 +148,15 @@ bool TSDIAppForm::runEditCommand(CommandId id)
             });
             connect(m_editScreen, &TNewEdit::filterApplied, this, [this] {
                 m_grid->reload();
+                QAction* button = action(CommandId::Filter);
+                const bool on = m_file && m_file->filter.isOn();
+                button->setChecked(on);
+                button->setToolTip(on ? filter::hintQuery() : filter::hintOff());
                 showSelectionCount();
                 UpdateCaptionAndCommands();
             });
+            connect(m_editScreen, &TNewEdit::filterOnValueRequested, this,
+                    [this](int field, const QString& value) { filterOnValue(field, value); });
         }
         m_editScreen->setContext(m_file.get(), m_editor.get(), m_asker, m_grid);
         m_editScreen->Open(edit);

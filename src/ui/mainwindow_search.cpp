@@ -6,6 +6,7 @@
 #include "filtercondition.h"
 #include "filtereditordialog.h"
 #include "recordgridmodel.h"
+#include "simplesearchdialog.h"
 #include "sortdialog.h"
 #include "sortkey.h"
 
@@ -202,7 +203,7 @@ bool TSDIAppForm::runSearchCommand(CommandId id)
 {
     if (!m_file)
         return id == CommandId::Sort || id == CommandId::SortSettings || id == CommandId::Filter ||
-               id == CommandId::GroupSelection;
+               id == CommandId::GroupSelection || id == CommandId::SimpleSearch;
     const auto status = [this](const QString& text) { setStatus(MessagePanel, text); };
     // The sample record of the extra options: the grid's current record, moved by the arrows.
     const SampleRecord sample = [this](int step) {
@@ -246,6 +247,32 @@ bool TSDIAppForm::runSearchCommand(CommandId id)
     case CommandId::GroupSelection:
         // A toggle: the next sort reads it.
         return true;
+    case CommandId::SimpleSearch: {
+        TMemoZoek* window = TMemoZoek::of(this);
+        bool queryForm = false;
+        {
+            CommandScope scope(*this, 0);
+            TMemoZoek::Host host;
+            host.selectionChanged = [this] {
+                showSelectionCount();
+                UpdateCaptionAndCommands();
+            };
+            host.filterApplied = [this] {
+                QAction* button = action(CommandId::Filter);
+                button->setChecked(m_file->filter.isOn());
+                button->setToolTip(m_file->filter.isOn() ? filter::hintQuery() : filter::hintOff());
+                button->setData(0);
+                showSelectionCount();
+                UpdateCaptionAndCommands();
+            };
+            host.openQueryForm = [&queryForm] { queryForm = true; };
+            window->Open(*m_file, m_grid, std::move(host));
+        }
+        // "Uitgebreid": the query form takes over once the window has closed.
+        if (queryForm && action(CommandId::QuerySelect)->isEnabled())
+            action(CommandId::QuerySelect)->trigger();
+        return true;
+    }
     case CommandId::Filter: {
         CommandScope scope(*this, 0);
         QAction* button = action(CommandId::Filter);
@@ -301,6 +328,31 @@ bool TSDIAppForm::runSearchCommand(CommandId id)
     default:
         return false;
     }
+}
+
+void TSDIAppForm::filterOnValue(int field, const QString& value)
+{
+    if (!m_file || !m_file->fields.isValid(field))
+        return;
+    CommandScope scope(*this, 0);
+    const qint32 current = currentRecordId(*m_file, *m_grid);
+    filter::FilterButton b;
+    b.field = field;
+    b.fieldName = m_file->fieldName(field);
+    b.value = value;
+    b.currentIsRecord = m_file->records.isRecord(m_grid->currentIndex());
+    const filter::FilterButtonResult result = [&] {
+        WaitCursor wait;
+        return filter::FilterToepassen(*m_file, b, true);
+    }();
+    QAction* button = action(CommandId::Filter);
+    button->setData(result.on ? field : 0);
+    m_grid->reload();
+    restoreCurrent(*m_file, *m_grid, current, true);
+    button->setChecked(result.on);
+    button->setToolTip(result.hint.isEmpty() ? filter::hintOff() : result.hint);
+    showSelectionCount();
+    UpdateCaptionAndCommands();
 }
 
 bool TSDIAppForm::runSearchDeferred(DeferredCommand code, int argument)

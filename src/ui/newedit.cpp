@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -150,6 +151,7 @@ void TNewEdit::Open(bool Bewerk)
         close();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool sizeRestored = restoreSize();
     const FontRecord editFont = m_file->settings.editFont();
     QFont font = QApplication::font();
     if (!editFont.name().isEmpty())
@@ -181,7 +183,9 @@ void TNewEdit::Open(bool Bewerk)
     activateWindow();
     if (!m_fitted) {
         m_fitted = true;
-        m_fitTimer->start(200);
+        // A size the user left the window at wins over the fit to the controls.
+        if (!sizeRestored)
+            m_fitTimer->start(200);
     }
     FocusVeld(start);
 }
@@ -662,6 +666,7 @@ void TNewEdit::fitWindow()
 void TNewEdit::closeEvent(QCloseEvent* event)
 {
     if (m_open) {
+        rememberSize();
         m_closing = true;
         EindEdit(true);
         m_open = false;
@@ -689,13 +694,21 @@ void TNewEdit::closeEvent(QCloseEvent* event)
 
 void TNewEdit::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && m_open && !isActiveWindow() && !m_closing)
+    if (event->type() == QEvent::ActivationChange && m_open && !isActiveWindow() && !m_closing) {
         EindEdit(true);
+        rememberSize();
+    }
     QWidget::changeEvent(event);
 }
 
 bool TNewEdit::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ContextMenu && m_open) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (target && target->window() == this &&
+            showFieldMenu(target, static_cast<QContextMenuEvent*>(event)->globalPos()))
+            return true;
+    }
     if (event->type() != QEvent::KeyPress || !m_open)
         return QWidget::eventFilter(watched, event);
     auto* target = qobject_cast<QWidget*>(watched);

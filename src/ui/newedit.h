@@ -5,6 +5,7 @@
 #include "undolist.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,12 +14,14 @@
 class AddressFile;
 class MessageAsker;
 class QAction;
+class QMenu;
 class QScrollArea;
 class QTabWidget;
 class QTimer;
 class QToolBar;
 class RecordEditor;
 class RecordGrid;
+class TMyReg;
 
 /// The edit screen ("Bewerken"): one record at a time on a form generated from the field
 /// table and the layout in the option store; also the query form ("Selecteren / Zoeken") and
@@ -75,6 +78,9 @@ public:
     /// (none owned). Call again when the file was replaced; nullptr file closes the screen.
     void setContext(AddressFile* file, RecordEditor* editor, MessageAsker* asker, RecordGrid* grid);
     void setOptions(const Options& options) { m_options = options; }
+    /// The program settings the window size is kept in (not owned; nullptr: kept only while
+    /// the program runs).
+    void setProgramSettings(TMyReg* settings) { m_settings = settings; }
     const Options& options() const { return m_options; }
 
     /// Builds and shows the screen: edit mode when `Bewerk`, else the query form (modal).
@@ -104,6 +110,21 @@ public:
     QString pageCaption(int page) const;
     /// The scroll area of page `page` (-1: the active one, or the plain one).
     QScrollArea* ActiveScrollBox(int page = -1) const;
+    /// Prepares the context menu for field `Kolnr`: `Mode` in the low 7 bits (2..4 offer the
+    /// case items, 4 even when the field forces a case), bit 0x80 disables "Filter".
+    void SetPopupMenu(int Kolnr, int Mode);
+    /// The context menu as `SetPopupMenu` prepared it last.
+    QMenu* popupMenu() const { return m_popup; }
+    /// Changes the case of the selection of edit `M1` (the whole text without one): 0 upper,
+    /// 1 lower, 2 the first letter of each word upper; the selection is kept and the value is
+    /// committed.
+    void ChangeCase(QWidget* M1, int Upper);
+    /// Shows the master record of the record shown (F6); false when it has none.
+    bool goToMasterRecord();
+    /// Makes the grid's current cell the one of the current field (Ctrl+F7).
+    void selectGridCell();
+    /// An image of the form without the tool bar, on white.
+    QImage formImage();
     /// The field controls in keyboard order.
     std::vector<TMyComponent*> keyboardOrder() const { return m_order; }
 
@@ -132,6 +153,8 @@ Q_SIGNALS:
     void filterApplied();
     /// The screen was closed.
     void closed();
+    /// "Filter" of a field's context menu: filter the records on `value` of `field`.
+    void filterOnValueRequested(int field, const QString& value);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -160,6 +183,12 @@ private:
     int pageOfWidget(const QWidget* widget) const;
     int startingField() const;
     bool handleKey(QKeyEvent* event, QWidget* target);
+    bool showFieldMenu(QWidget* target, const QPoint& globalPos);
+    int popupModeOf(int field) const;
+    TMyComponent* controlOf(const QWidget* widget) const;
+    void screenshot();
+    void rememberSize();
+    bool restoreSize();
     void focusNextControl(QWidget* from);
 
     // Record commands
@@ -213,4 +242,8 @@ private:
     std::vector<TMyComponent*> m_order;    // field controls in keyboard order
     QTimer* m_fitTimer = nullptr;
     Selection m_selection;
+    QMenu* m_popup = nullptr;
+    TMyReg* m_settings = nullptr;
+    QSize m_savedSize; // the window size at the last close (invalid: none yet)
+    int m_savedDpi = 0;
 };

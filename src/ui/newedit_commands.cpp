@@ -10,6 +10,7 @@
 #include "recordgrid.h"
 #include "recordgridmodel.h"
 #include "selectioncommands.h"
+#include "simplesearchdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,9 +128,8 @@ void TNewEdit::applyToolBarMode()
     }
     m_toolBar->setToolButtonStyle(FBewerken ? Qt::ToolButtonIconOnly
                                             : Qt::ToolButtonTextBesideIcon);
-    // Placement mode and the simple search are not available on this screen yet.
+    // Placement mode is not available on this screen yet.
     action(Command::Placement)->setEnabled(false);
-    action(Command::SimpleSearch)->setEnabled(false);
     action(Command::AlwaysOnTop)->setChecked(m_options.alwaysOnTop);
     if (readOnlyFile)
         for (Command c : {Command::NewRecord, Command::DeleteRecord, Command::ClearRecord})
@@ -234,7 +234,14 @@ void TNewEdit::runCommand(Command command, bool fromToolBar)
         break;
     }
     case Command::Placement:
+        break;
     case Command::SimpleSearch:
+        if (!FBewerken && m_file) {
+            TMemoZoek::Host host;
+            host.selectionChanged = [this] { Q_EMIT selectionChanged(); };
+            host.filterApplied = [this] { Q_EMIT filterApplied(); };
+            TMemoZoek::of(this)->Open(*m_file, m_grid, std::move(host));
+        }
         break;
     case Command::ClearCriteria:
         if (!FBewerken)
@@ -311,12 +318,26 @@ bool TNewEdit::handleKey(QKeyEvent* event, QWidget* target)
         return run(Command::ClearSelection);
     case Qt::Key_F5:
         return FBewerken && shift && run(Command::PreviousSelected);
+    case Qt::Key_F6:
+        if (!FBewerken || ctrl || shift)
+            return false;
+        (void)goToMasterRecord();
+        return true;
     case Qt::Key_F7:
-        return !ctrl && run(Command::SelectCurrent);
+        if (ctrl) {
+            selectGridCell();
+            return true;
+        }
+        return run(Command::SelectCurrent);
     case Qt::Key_F8:
         return !FBewerken && run(Command::SimpleSearch);
     case Qt::Key_F9:
         return !FBewerken && run(Command::QueryFilter);
+    case Qt::Key_F11:
+        if (!FBewerken || ctrl || shift)
+            return false;
+        screenshot();
+        return true;
     case Qt::Key_F12:
         return ctrl && run(Command::FitWindow);
     case Qt::Key_F:

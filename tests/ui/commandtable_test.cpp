@@ -201,6 +201,7 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Verwijder record ...",
                                                     "Sorteren ...",
                                                     "Selecteren / Zoeken ...",
+                                                    "Eenvoudig Zoeken/Selecteren ...",
                                                     "Alles selecteren",
                                                     "Wissel selectie",
                                                     "Verwijder geselecteerde records ...",

@@ -8,6 +8,8 @@
 #include "recordgridmodel.h"
 #include "undolist.h"
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -587,3 +589,68 @@ TEST(EditControls, GridEditsATextCellInPlace)
 }
 
 } // namespace
+
+TEST(EditControls, CalendarStoresThePickedDateThroughTheEditPath)
+{
+    auto file = makeTestFile({33, 33}, 2);
+    file->fields.at(1).setU8(FieldDef::Flags1Off, 0x02); // unique values
+    TestHost host(std::move(file));
+    ASSERT_TRUE(host.editor.commitText(2, 1, QStringLiteral("15-03-2021")).stored);
+    host.undo.clear();
+    auto ctl = control(host, 1, editmode::kEdit);
+    auto* date = qobject_cast<TMyMaskEdit*>(ctl.get());
+    ASSERT_NE(date, nullptr);
+    ASSERT_NE(date->linkButton(), nullptr);
+    EXPECT_EQ(str(date->linkButton()->text()), "Open Kalender");
+
+    // A date another record has, answered No, is refused and never stored.
+    date->ActivateLink();
+    QCalendarWidget* calendar = date->calendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisible());
+    host.asker.push({MessageResult::No, false, -1});
+    Q_EMIT calendar->clicked(QDate(2021, 3, 15));
+    EXPECT_EQ(host.asker.asked().size(), 1) << "the uniqueness question";
+    EXPECT_TRUE(host.file->records.RecordAt(1).VeldLeeg(1, 0));
+    EXPECT_TRUE(host.undo.isEmpty());
+    EXPECT_TRUE(host.commits.empty());
+    EXPECT_TRUE(date->edit()->text().trimmed().remove(u'-').isEmpty());
+    EXPECT_FALSE(calendar->isVisible()) << "picking closes the pop-up";
+
+    // A free date is stored with its undo entry; a double click opens the calendar too.
+    QTest::mouseDClick(date->edit(), Qt::LeftButton);
+    calendar = date->calendar();
+    ASSERT_NE(calendar, nullptr);
+    Q_EMIT calendar->activated(QDate(2022, 1, 2));
+    EXPECT_EQ(str(host.file->records.RecordAt(1).VeldStr(1).toText()), "20220102");
+    EXPECT_EQ(str(date->edit()->text()), "02-01-2022");
+    EXPECT_FALSE(host.undo.isEmpty());
+    ASSERT_EQ(host.commits.size(), 1u);
+
+    // The calendar starts on the date shown; a read-only field has no working button.
+    date->ActivateLink();
+    ASSERT_NE(date->calendar(), nullptr);
+    EXPECT_EQ(date->calendar()->selectedDate(), QDate(2022, 1, 2));
+    date->calendar()->close();
+    date->SetReadOnly(true);
+    EXPECT_FALSE(date->linkButton()->isEnabled());
+}
+
+TEST(EditControls, TimeButtonFillsTheCurrentTime)
+{
+    FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(14, 5, 9)));
+    auto file = makeTestFile({34, 34}, 1, &clock);
+    file->fields.at(1).setU8(FieldDef::Flags1Off, 0x08); // current-time button
+    TestHost host(std::move(file));
+    auto plain = control(host, 2, editmode::kEdit);
+    EXPECT_EQ(static_cast<TMyMaskEdit*>(plain.get())->linkButton(), nullptr);
+    auto ctl = control(host, 1, editmode::kEdit);
+    auto* time = static_cast<TMyMaskEdit*>(ctl.get());
+    ASSERT_NE(time->linkButton(), nullptr);
+    EXPECT_EQ(str(time->linkButton()->text()), "Vul Huidige Tijd in");
+    time->linkButton()->trigger();
+    EXPECT_EQ(str(host.file->records.RecordAt(1).PrintStr(1)), "14:05");
+    EXPECT_EQ(str(time->edit()->text()), "14:05");
+    ASSERT_EQ(host.commits.size(), 1u);
+    EXPECT_FALSE(host.undo.isEmpty());
+}

@@ -4,6 +4,7 @@
 #include "addressfile.h"
 #include "addressfilereader.h"
 #include "messageasker.h"
+#include "programsettings.h"
 #include "recordedit.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
@@ -11,9 +12,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -101,6 +107,14 @@ bool askedFor(const ScriptedAsker& asker, const QString& text)
         if (r.text.contains(text))
             return true;
     return false;
+}
+
+QAction* menuItem(const QMenu* menu, const char* text)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == QString::fromUtf8(text))
+            return a;
+    return nullptr;
 }
 
 } // namespace
@@ -351,4 +365,181 @@ TEST(NewEdit, TypedCriterionAndSelectMarkTheMatchingRecords)
     EXPECT_TRUE(s.file->records.RecordAt(0).PrintStr(kPlace).isEmpty());
     s.edit.action(TNewEdit::Command::QuerySelect)->trigger();
     EXPECT_EQ(selection.count(), 1);
+}
+
+TEST(NewEdit, WindowSizeSurvivesClosingAndOpening)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TMyReg settings(dir.filePath(QStringLiteral("lumidex.ini")));
+    {
+        Screen s(makeTestFile({0, 0}, 2));
+        s.edit.setProgramSettings(&settings);
+        s.open(true, 1);
+        s.edit.resize(633, 377);
+        s.edit.close();
+        s.open(true, 2);
+        EXPECT_EQ(s.edit.size(), QSize(633, 377)) << "kept for the next opening";
+        // The fit to the controls still works over a restored size.
+        s.edit.runCommand(TNewEdit::Command::FitWindow);
+        EXPECT_NE(s.edit.size(), QSize(633, 377));
+        s.edit.resize(611, 355);
+    }
+    {
+        // A new run of the program: the size comes from the settings.
+        Screen s(makeTestFile({0, 0}, 2));
+        s.edit.setProgramSettings(&settings);
+        s.open(true, 1);
+        EXPECT_EQ(s.edit.size(), QSize(611, 355));
+    }
+    {
+        // A size kept at twice this screen's pixels per inch comes back at half the size.
+        const int dpi = Screen(makeTestFile({0}, 1)).edit.logicalDpiY();
+        settings.SchrijfString(QStringLiteral("EditSize"),
+                               QStringLiteral("%1;%2;%3").arg(1200).arg(800).arg(dpi * 2));
+        Screen s(makeTestFile({0, 0}, 2));
+        s.edit.setProgramSettings(&settings);
+        s.open(true, 1);
+        EXPECT_EQ(s.edit.size(), QSize(600, 400));
+    }
+}
+
+TEST(NewEdit, CaseItemsChangeTheSelectionOrTheWholeTextAndCommitWithUndo)
+{
+    struct Case
+    {
+        const char* name;
+        const char* stored;
+        int selStart; // -1: no selection
+        int selLength;
+        const char* item;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"upper_selection", "jan de vries", 4, 2, "Hoofdletters a>A", "jan DE vries"},
+        {"lower_whole_text", "JAN DE VRIES", -1, 0, "Kleine letters A>a", "jan de vries"},
+        {"words_whole_text", "jAN BERG-o'neill 2de", -1, 0, "Woorden Met Hoofdletter",
+         "Jan Berg-O'neill 2de"},
+        {"words_selection", "jan de vries", 7, 5, "Woorden Met Hoofdletter", "jan de Vries"},
+    };
+    for (const Case& c : cases) {
+        auto file = makeTestFile({0, 15}, 1);
+        file->records.RecordAt(1).SetVeldStr(1, QString::fromUtf8(c.stored));
+        Screen s(std::move(file));
+        QSignalSpy changed(&s.edit, &TNewEdit::fileChanged);
+        s.open(true, 1);
+        QLineEdit* le = s.lineEdit(1);
+        ASSERT_TRUE(le) << c.name;
+        if (c.selStart >= 0)
+            le->setSelection(c.selStart, c.selLength);
+        s.edit.SetPopupMenu(1, 2);
+        QAction* item = menuItem(s.edit.popupMenu(), c.item);
+        ASSERT_TRUE(item) << c.name;
+        item->trigger();
+        EXPECT_EQ(str(le->text()), c.result) << c.name;
+        EXPECT_EQ(str(s.file->records.RecordAt(1).PrintStr(1)), c.result) << c.name;
+        EXPECT_FALSE(s.undo.isEmpty()) << c.name << ": the change is in the undo list";
+        EXPECT_EQ(changed.count(), 1) << c.name;
+        if (c.selStart >= 0) {
+            EXPECT_EQ(le->selectionStart(), c.selStart) << c.name << ": the selection stays";
+            EXPECT_EQ(int(le->selectedText().size()), c.selLength) << c.name;
+        }
+    }
+
+    // A field that forces its case offers no case items, unless the mode asks for them anyway;
+    // the right mouse button brings the menu up for the field under it.
+    Screen s(makeTestFile({0, 15}, 1));
+    s.open(true, 1);
+    s.edit.SetPopupMenu(2, 2);
+    EXPECT_FALSE(menuItem(s.edit.popupMenu(), "Hoofdletters a>A"));
+    EXPECT_FALSE(menuItem(s.edit.popupMenu(), "Woorden Met Hoofdletter"));
+    EXPECT_TRUE(menuItem(s.edit.popupMenu(), "Plakken"));
+    s.edit.SetPopupMenu(2, 4);
+    EXPECT_TRUE(menuItem(s.edit.popupMenu(), "Kleine letters A>a"));
+    QLineEdit* first = s.lineEdit(1);
+    ASSERT_TRUE(first);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3),
+                            first->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(first, &event);
+    ASSERT_TRUE(s.edit.popupMenu()->isVisible());
+    EXPECT_TRUE(menuItem(s.edit.popupMenu(), "Hoofdletters a>A"));
+    s.edit.popupMenu()->close();
+}
+
+TEST(NewEdit, FilterItemAsksToFilterOnTheFieldValue)
+{
+    auto file = makeTestFile({0}, 1);
+    file->records.RecordAt(1).SetVeldStr(1, QStringLiteral("Arnhem"));
+    Screen s(std::move(file));
+    QSignalSpy filter(&s.edit, &TNewEdit::filterOnValueRequested);
+    s.open(true, 1);
+    s.type(1, QStringLiteral("Ede"));
+    s.edit.SetPopupMenu(1, 2);
+    QAction* item = menuItem(s.edit.popupMenu(), "Filter");
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    ASSERT_EQ(filter.count(), 1);
+    EXPECT_EQ(filter.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(str(filter.at(0).at(1).toString()), "Ede") << "the typed value is committed first";
+    s.edit.SetPopupMenu(1, 2 | 0x80);
+    EXPECT_FALSE(menuItem(s.edit.popupMenu(), "Filter")->isEnabled());
+}
+
+TEST(NewEdit, F6GoesToTheMasterRecordAndCtrlF7ToTheFieldsGridCell)
+{
+    auto file = makeTestFile({0, 0}, 3);
+    for (int f = 1; f <= 2; ++f)
+        file->fields.at(f).setU8(FieldDef::GridColumnOff, quint8(f));
+    file->fields.at(2).setU8(FieldDef::Flags3Off, FieldDef::kMasterBit);
+    TGegevens& master = file->records.RecordAt(1);
+    master.attr |= TGegevens::kIsMaster;
+    master.SetVeldStr(1, QStringLiteral("hoofd"));
+    file->records.RecordAt(3).SetMasterRec(master.RecID(), 2);
+    Screen s(std::move(file));
+    s.open(true, 2);
+
+    // A record without a master stays where it is.
+    QTest::keyClick(s.lineEdit(1), Qt::Key_F6);
+    EXPECT_EQ(s.edit.shownIndex(), 2);
+
+    s.grid.setCurrentRow(3);
+    ASSERT_EQ(s.edit.shownIndex(), 3);
+    s.type(1, QStringLiteral("gekoppeld"));
+    QTest::keyClick(s.lineEdit(1), Qt::Key_F6);
+    EXPECT_EQ(s.edit.shownIndex(), 1);
+    EXPECT_EQ(s.grid.currentRow(), 1);
+    EXPECT_EQ(str(s.lineEdit(1)->text()), "hoofd");
+    EXPECT_EQ(str(s.file->records.RecordAt(3).PrintStr(1)), "gekoppeld")
+        << "the typed value was committed before moving";
+
+    s.edit.FocusVeld(2);
+    QTest::keyClick(s.lineEdit(2), Qt::Key_F7, Qt::ControlModifier);
+    const QModelIndex cell = s.grid.view()->currentIndex();
+    ASSERT_GT(s.grid.gridModel()->columns().columnOf(2), 0);
+    EXPECT_EQ(cell.row(), 0);
+    EXPECT_EQ(cell.column(), s.grid.gridModel()->columns().columnOf(2));
+}
+
+TEST(NewEdit, F11CopiesTheFormToTheClipboard)
+{
+    Screen s(makeTestFile({0}, 1));
+    s.open(true, 1);
+    QApplication::clipboard()->clear();
+    s.asker.push({MessageResult::Yes, false, 0});
+    QTest::keyClick(s.lineEdit(1), Qt::Key_F11);
+    ASSERT_EQ(s.asker.asked().size(), 1);
+    const MessageRequest& asked = s.asker.asked().front();
+    EXPECT_EQ(str(asked.choiceCaption), "Schermafdruk");
+    EXPECT_EQ(asked.choices,
+              QStringList({QStringLiteral("Naar klembord"), QStringLiteral("Naar printer")}));
+    const QImage image = QApplication::clipboard()->image();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), QColor(Qt::white));
+
+    // Cancel copies nothing.
+    QApplication::clipboard()->clear();
+    s.asker.push({MessageResult::Cancel, false, 0});
+    QTest::keyClick(s.lineEdit(1), Qt::Key_F11);
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull());
 }

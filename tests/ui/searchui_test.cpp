@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "newedit.h"
+
 #include "addressfile.h"
 #include "addressfilereader.h"
 #include "addressfilewriter.h"
@@ -580,4 +582,22 @@ TEST_F(SearchUiTest, deferred_commands_sort_toggle_and_switch_the_filter)
     EXPECT_FALSE(file.filter.isOn());
     EXPECT_EQ(shownRows(), 50);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Voorbeeld"));
+}
+
+TEST_F(SearchUiTest, edit_screen_filter_item_filters_on_the_fields_value)
+{
+    window.start({sample, {}, {}});
+    AddressFile& file = *window.file();
+    const QStringList places = columnValues(file, kPlaatsField);
+    window.action(CommandId::Edit)->trigger();
+    auto* screen = window.findChild<TNewEdit*>();
+    ASSERT_NE(screen, nullptr);
+
+    Q_EMIT screen->filterOnValueRequested(kPlaatsField, QStringLiteral("Nijmegen"));
+
+    EXPECT_TRUE(file.filter.isOn());
+    EXPECT_EQ(shownRows(), places.count(QStringLiteral("Nijmegen")));
+    EXPECT_TRUE(window.action(CommandId::Filter)->isChecked());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Voorbeeld [filter actief]"));
+    screen->close();
 }

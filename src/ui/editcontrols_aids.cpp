@@ -1,0 +1,153 @@
+// The link button of a masked edit: the calendar of a date field and the current time of a
+// time field. Whatever they fill in is committed like typed text, through the edit path.
+#include "editcontrols.h"
+
+#include "addressfile.h"
+#include "clock.h"
+#include "editcontrols_p.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QLineEdit>
+#include <QStyle>
+
+using namespace editcontrols;
+
+namespace {
+
+constexpr quint8 kCurrentTimeButton = 0x08; // first flag byte of a time field
+
+// The order the edit's mask shows a date in (date option bits 0..1).
+QString dateFormatOf(const FieldDef& d)
+{
+    switch (d.u8(FieldDef::DisplayOff) & 0x03) {
+    case 1:
+        return QStringLiteral("MM-dd-yyyy");
+    case 2:
+        return QStringLiteral("yyyy-MM-dd");
+    default:
+        return QStringLiteral("dd-MM-yyyy");
+    }
+}
+
+} // namespace
+
+QAction* TMyMaskEdit::linkButton() const
+{
+    return qobject_cast<QAction*>(m_linkButton.data());
+}
+
+QCalendarWidget* TMyMaskEdit::calendar() const
+{
+    return qobject_cast<QCalendarWidget*>(m_calendar.data());
+}
+
+bool TMyMaskEdit::hasCurrentTimeButton() const
+{
+    const FieldDef* d = def();
+    return d && d->type() == 34 && (d->flags1() & kCurrentTimeButton);
+}
+
+void TMyMaskEdit::setupLinkButton()
+{
+    QLineEdit* e = edit();
+    const FieldDef* d = def();
+    if (!e || !d)
+        return;
+    const bool onScreen = FEdit == editmode::kEdit || FEdit == editmode::kQuery;
+    QString hint;
+    QStyle::StandardPixmap icon = QStyle::SP_ArrowDown;
+    if (onScreen && d->type() == 33) {
+        hint = QStringLiteral("Open Kalender");
+        icon = QStyle::SP_FileDialogDetailedView;
+    } else if (onScreen && hasCurrentTimeButton()) {
+        hint = QStringLiteral("Vul Huidige Tijd in");
+        icon = QStyle::SP_BrowserReload;
+    }
+    if (hint.isEmpty()) {
+        delete m_linkButton.data();
+        return;
+    }
+    QAction* button = linkButton();
+    if (!button) {
+        button = e->addAction(e->style()->standardIcon(icon), QLineEdit::TrailingPosition);
+        connect(button, &QAction::triggered, this, &TMyMaskEdit::ActivateLink);
+        m_linkButton = button;
+    }
+    button->setIcon(e->style()->standardIcon(icon));
+    button->setText(hint);
+    button->setToolTip(hint);
+    button->setEnabled(!m_readOnly);
+}
+
+void TMyMaskEdit::ActivateLink()
+{
+    if (m_readOnly || !def())
+        return;
+    if (fieldType() == 33)
+        openCalendar();
+    else if (hasCurrentTimeButton())
+        fillCurrentTime();
+}
+
+void TMyMaskEdit::fillCurrentTime()
+{
+    QLineEdit* e = edit();
+    const FieldDef* d = def();
+    const AddressFile* f = file();
+    if (!e || !d || !f || m_readOnly || d->type() != 34)
+        return;
+    const bool seconds = d->flags1() & kTypeOption04;
+    const QTime now = f->clock().now().time();
+    e->setText(now.toString(seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm")));
+    (void)MyOnExit();
+}
+
+void TMyMaskEdit::openCalendar()
+{
+    QLineEdit* e = edit();
+    const FieldDef* d = def();
+    if (!e || !d || m_readOnly)
+        return;
+    if (m_calendar)
+        m_calendar->close();
+    auto* calendar = new QCalendarWidget(e);
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->setAttribute(Qt::WA_DeleteOnClose);
+    calendar->setGridVisible(true);
+    QDate shown = QDate::fromString(currentText(), dateFormatOf(*d));
+    if (!shown.isValid())
+        shown = file()->clock().now().date();
+    calendar->setSelectedDate(shown);
+    // A click on a day picks it; Enter or a double click on the selected day as well.
+    connect(calendar, &QCalendarWidget::clicked, this, &TMyMaskEdit::pickDate);
+    connect(calendar, &QCalendarWidget::activated, this, &TMyMaskEdit::pickDate);
+    calendar->adjustSize();
+    calendar->move(e->mapToGlobal(QPoint(0, e->height())));
+    m_calendar = calendar;
+    calendar->show();
+}
+
+bool TMyMaskEdit::pickDate(const QDate& date)
+{
+    if (m_calendar)
+        m_calendar->close();
+    QLineEdit* e = edit();
+    const FieldDef* d = def();
+    if (!e || !d || !date.isValid() || m_readOnly)
+        return false;
+    e->setText(date.toString(dateFormatOf(*d)));
+    e->setModified(true);
+    return MyOnExit();
+}
+
+bool TMyMaskEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Instance && event->type() == QEvent::MouseButtonDblClick && fieldType() == 33 &&
+        m_linkButton && !m_readOnly) {
+        openCalendar();
+        return true;
+    }
+    return TEditCommon::eventFilter(watched, event);
+}
