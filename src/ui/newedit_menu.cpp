@@ -321,13 +321,8 @@ void TNewEdit::selectGridCell()
         return;
     }
     commit();
-    QTableView* view = m_grid->view();
-    const QModelIndex index = m_grid->gridModel()->index(row - 1, column);
-    if (!index.isValid())
-        return;
     m_moving = true;
-    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    view->scrollTo(index);
+    m_grid->setCurrentField(row, field);
     m_moving = false;
 }
 

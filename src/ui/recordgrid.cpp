@@ -631,6 +631,18 @@ void RecordGrid::setCurrentCell(int row, int column)
     m_view->scrollTo(index);
 }
 
+bool RecordGrid::setCurrentField(int row, int field, bool centre)
+{
+    const int column = m_model->columns().columnOf(field);
+    const QModelIndex index = column > 0 ? m_model->index(row - 1, column) : QModelIndex();
+    if (!index.isValid())
+        return false;
+    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_view->scrollTo(index, centre ? QAbstractItemView::PositionAtCenter
+                                   : QAbstractItemView::EnsureVisible);
+    return true;
+}
+
 void RecordGrid::refreshRow(int row)
 {
     m_model->refreshRow(row - 1);

@@ -64,6 +64,9 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
     int currentIndex() const;
+    /// Makes the cell of `field` on grid row `row` (1-based) current, optionally centred;
+    /// false when the grid does not show that field or row.
+    bool setCurrentField(int row, int field, bool centre = false);
     /// Quick search for `text` in the column of `field` (0: as the settings say); true when
     /// a record was found and made current.
     bool quickSearch(const QString& text, int field = 0);

@@ -296,18 +296,9 @@ void TMemoZoek::showHit(const SimpleSearchResult& result)
 {
     if (!m_grid)
         return;
-    QTableView* view = m_grid->view();
-    const int column = m_grid->gridModel()->columns().columnOf(result.field);
-    const QModelIndex current = view->currentIndex();
     // A field the grid does not show leaves the column as it was.
-    const int shownColumn = column > 0 ? column : (current.isValid() ? current.column() : -1);
-    const QModelIndex cell = m_grid->model()->index(result.row - 1, shownColumn);
-    if (!cell.isValid()) {
+    if (!m_grid->setCurrentField(result.row, result.field, true))
         m_grid->setCurrentRow(result.row);
-        return;
-    }
-    view->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
-    view->scrollTo(cell, QAbstractItemView::PositionAtCenter);
 }
 
 bool TMemoZoek::editOptions()
