@@ -215,6 +215,8 @@ private:
     /// The file is about to be replaced or closed: the edit screen and the grid editor let go
     /// of it and of its edit path.
     void editFileClosing();
+    /// Stores what the in-grid editor and the edit screen hold but have not committed yet.
+    void commitPendingEdits();
     /// The file was saved: side files of deleted values may go now.
     void editFileSaved();
     // Sorting and the filter (mainwindow_search.cpp).

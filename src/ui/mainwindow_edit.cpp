@@ -374,6 +374,15 @@ bool TSDIAppForm::runEditDeferred(DeferredCommand code, int argument)
     }
 }
 
+void TSDIAppForm::commitPendingEdits()
+{
+    if (!m_file)
+        return;
+    m_grid->endGridEdit(true);
+    if (m_editScreen && m_editScreen->isVisible() && m_editScreen->isEditMode())
+        m_editScreen->EindEdit(true);
+}
+
 void TSDIAppForm::editFileClosing()
 {
     // The edit screen commits and lets go while the old file is still there.

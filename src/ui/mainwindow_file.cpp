@@ -173,6 +173,7 @@ bool TSDIAppForm::SaveFile()
 {
     if (!m_file || isReadOnly())
         return false;
+    commitPendingEdits();
     if (m_paths.NoFname())
         return saveAsWithDialog();
     CommandScope scope(*this, 0);
@@ -211,6 +212,7 @@ bool TSDIAppForm::SaveFileAs(const QString& name, bool resetRecordIds)
 {
     if (!m_file)
         return false;
+    commitPendingEdits();
     CommandScope scope(*this, 0);
     if (FileKind(name, resetRecordIds ? 7 : 1, false) != 1) {
         // Exports have their own command until this dialog offers them.
@@ -283,6 +285,7 @@ bool TSDIAppForm::SaveSelection(const QString& name)
 {
     if (!m_file)
         return false;
+    commitPendingEdits();
     const QString target = QFileInfo(withAddressExtension(name)).absoluteFilePath();
     // Writing the selection over the open file would throw away every record that is not
     // selected while the window still shows them all; the selection goes to a file of its own.
@@ -355,6 +358,8 @@ void TSDIAppForm::switchToSavedName(const QString& path)
 
 bool TSDIAppForm::CheckVeranderd()
 {
+    // A value still being typed counts as a change to ask about.
+    commitPendingEdits();
     bool goOn = true;
     if (m_file && m_changes.hasUnsaved() && !isReadOnly()) {
         const MessageAnswer answer = ShowMessageCode(*m_asker, int(MessageCode::UnsavedChanges));

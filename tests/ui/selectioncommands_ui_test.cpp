@@ -2,13 +2,16 @@
 
 #include "addressfile.h"
 #include "addressfilereader.h"
+#include "editcontrols.h"
 #include "messageasker.h"
+#include "newedit.h"
 #include "programsettings.h"
 #include "recordgrid.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,4 +164,27 @@ TEST_F(SelectionWindowTest, saving_the_selection_writes_a_copy_and_never_the_ope
     QFile after(sample);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
+}
+
+TEST_F(SelectionWindowTest, saving_stores_the_value_still_being_typed_on_the_edit_screen)
+{
+    window.grid()->setCurrentRow(1);
+    run(CommandId::Edit);
+    auto* screen = window.findChild<TNewEdit*>();
+    ASSERT_NE(screen, nullptr);
+    TMyComponent* name = screen->FindControl(2);
+    ASSERT_NE(name, nullptr);
+    auto* edit = qobject_cast<QLineEdit*>(name->instance());
+    ASSERT_NE(edit, nullptr);
+    // Typed, but the control still has the focus: nothing is committed yet.
+    edit->setText(QStringLiteral("Nieuwe Naam"));
+    const int index = window.grid()->currentIndex();
+
+    ASSERT_TRUE(window.SaveFile());
+
+    EXPECT_EQ(window.file()->records.RecordAt(index).PrintStr(2), QStringLiteral("Nieuwe Naam"));
+    LoadResult saved = LoadAddressFile(sample);
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+    EXPECT_EQ(saved.file->records.RecordAt(index).PrintStr(2), QStringLiteral("Nieuwe Naam"));
+    screen->close();
 }
