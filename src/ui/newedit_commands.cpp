@@ -1,7 +1,9 @@
 // The commands of the edit screen and the query form: tool bar, keys, navigation, record
 // commands, undo and the selection run.
 #include "newedit.h"
+
 #include "newedit_p.h"
+#include "searchoptionparts.h"
 
 #include "addressfile.h"
 #include "messageasker.h"
@@ -692,34 +694,18 @@ void TNewEdit::showQueryOptions()
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Selectie / Zoek opties"));
     auto* layout = new QVBoxLayout(&dialog);
-    auto group = [&](const QString& title, QStringList items, int chosen) {
-        auto* box = new QGroupBox(title, &dialog);
-        auto* boxLayout = new QVBoxLayout(box);
-        auto* buttons = new QButtonGroup(box);
-        for (int i = 0; i < items.size(); ++i) {
-            auto* radio = new QRadioButton(items.at(i), box);
-            radio->setChecked(i == chosen);
-            buttons->addButton(radio, i);
-            boxLayout->addWidget(radio);
-        }
-        layout->addWidget(box);
-        return buttons;
-    };
-    QButtonGroup* combine = group(
-        QStringLiteral("Resultaat voldoet aan :"),
+    using searchoptionparts::addRadioGroup;
+    QButtonGroup* combine = addRadioGroup(
+        dialog, layout, QStringLiteral("Resultaat voldoet aan :"),
         {QStringLiteral("Alle ingev&ulde velden"), QStringLiteral("&Eén van de ingevulde velden")},
         options.anyField() ? 1 : 0);
-    QButtonGroup* scope =
-        group(QStringLiteral("Zoek in :"),
-              {QStringLiteral("Alle &records"), QStringLiteral("&Selectie van records")},
-              options.onlySelected() ? 1 : 0);
-    scope->button(1)->setEnabled(selectioncommands::SelCount(*m_file) > 0);
-    QButtonGroup* selecting =
-        group(QStringLiteral("Selecteren"),
-              {QStringLiteral("&Nieuwe selectie"), QStringLiteral("Aan&vullende selectie")},
-              options.newSelection() ? 0 : 1);
-    QButtonGroup* method = group(
-        QStringLiteral("Het resultaat:"),
+    const searchoptionparts::Scope parts =
+        searchoptionparts::addScope(dialog, layout, options.onlySelected(), options.newSelection(),
+                                    selectioncommands::SelCount(*m_file) > 0);
+    QButtonGroup* scope = parts.scope;
+    QButtonGroup* selecting = parts.selecting;
+    QButtonGroup* method = addRadioGroup(
+        dialog, layout, QStringLiteral("Het resultaat:"),
         {QStringLiteral("Begint met de zoektekst."), QStringLiteral("is Gelijk aan de zoektekst."),
          QStringLiteral("Bevat de zoektekst."), QStringLiteral("Eindigt met de zoektekst.")},
         int(options.method()));
@@ -733,15 +719,6 @@ void TNewEdit::showQueryOptions()
     layout->addWidget(caseBox);
     layout->addWidget(wildcards);
     layout->addWidget(filter);
-    // Searching the selection replaces it; adding to it searches every record.
-    connect(scope, &QButtonGroup::idClicked, &dialog, [=](int id) {
-        if (id == 1)
-            selecting->button(0)->setChecked(true);
-    });
-    connect(selecting, &QButtonGroup::idClicked, &dialog, [=](int id) {
-        if (id == 1)
-            scope->button(0)->setChecked(true);
-    });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -1,5 +1,7 @@
 #include "simplesearchdialog.h"
 
+#include "searchoptionparts.h"
+
 #include "addressfile.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
@@ -309,28 +311,11 @@ bool TMemoZoek::editOptions()
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Selectie / Zoek opties"));
     auto* layout = new QVBoxLayout(&dialog);
-    const auto group = [&](const QString& title, const QStringList& items, int chosen) {
-        auto* box = new QGroupBox(title, &dialog);
-        auto* boxLayout = new QVBoxLayout(box);
-        auto* buttons = new QButtonGroup(box);
-        for (int i = 0; i < items.size(); ++i) {
-            auto* radio = new QRadioButton(items.at(i), box);
-            radio->setChecked(i == chosen);
-            buttons->addButton(radio, i);
-            boxLayout->addWidget(radio);
-        }
-        layout->addWidget(box);
-        return buttons;
-    };
-    QButtonGroup* scope =
-        group(QStringLiteral("Zoek in :"),
-              {QStringLiteral("Alle &records"), QStringLiteral("&Selectie van records")},
-              options.onlySelected() ? 1 : 0);
-    scope->button(1)->setEnabled(selectioncommands::SelCount(*m_file) > 0);
-    QButtonGroup* selecting =
-        group(QStringLiteral("Selecteren"),
-              {QStringLiteral("&Nieuwe selectie"), QStringLiteral("Aan&vullende selectie")},
-              options.newSelection() ? 0 : 1);
+    const searchoptionparts::Scope parts =
+        searchoptionparts::addScope(dialog, layout, options.onlySelected(), options.newSelection(),
+                                    selectioncommands::SelCount(*m_file) > 0);
+    QButtonGroup* scope = parts.scope;
+    QButtonGroup* selecting = parts.selecting;
     auto* caseBox =
         new QCheckBox(QStringLiteral("Identieke hoofdletters / &kleine letters"), &dialog);
     caseBox->setChecked(options.caseSensitive());
@@ -343,15 +328,6 @@ bool TMemoZoek::editOptions()
     closeOnFilter->setChecked(!options.keepOpen());
     for (QCheckBox* c : {caseBox, wholeWords, wildcards, closeOnFilter})
         layout->addWidget(c);
-    // Searching the selection replaces it; adding to it searches every record.
-    connect(scope, &QButtonGroup::idClicked, &dialog, [=](int id) {
-        if (id == 1)
-            selecting->button(0)->setChecked(true);
-    });
-    connect(selecting, &QButtonGroup::idClicked, &dialog, [=](int id) {
-        if (id == 1)
-            scope->button(0)->setChecked(true);
-    });
     // A word boundary means nothing to a pattern: the two exclude each other.
     connect(wholeWords, &QCheckBox::toggled, &dialog, [=](bool on) {
         if (on)
