@@ -23,14 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include "uitestsupport.h"
+
 #include <functional>
 #include <ostream>
-
-// Readable failure output; found by argument-dependent lookup, so it lives where QString does.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

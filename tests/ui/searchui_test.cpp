@@ -33,17 +33,16 @@
 
 #include <gtest/gtest.h>
 
+#include "uitestsupport.h"
+
 #include <algorithm>
 #include <functional>
 #include <ostream>
 
-// Readable failure output; found by argument-dependent lookup, so it lives where QString does.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
+
+using uitest::whenModal;
+using uitest::withText;
 
 const char* const kSample = LUMIDEX_SAMPLE_FILE;
 constexpr int kNameField = 2;
@@ -81,28 +80,6 @@ bool inOrder(AddressFile& file, int field, bool ascending)
             return false;
     }
     return true;
-}
-
-/// Runs `drive` on the next modal dialog once it is up.
-void whenModal(std::function<void(QWidget*)> drive)
-{
-    QTimer::singleShot(0, [drive = std::move(drive)] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) {
-            ADD_FAILURE() << "no dialog";
-            return;
-        }
-        drive(dialog);
-    });
-}
-
-template <typename Button> Button* withText(QWidget* dialog, const char* text)
-{
-    for (Button* b : dialog->findChildren<Button*>())
-        if (b->text() == QString::fromUtf8(text))
-            return b;
-    ADD_FAILURE() << "no button " << text;
-    return nullptr;
 }
 
 class SearchUiTest : public ::testing::Test

@@ -26,41 +26,19 @@
 
 #include <gtest/gtest.h>
 
+#include "uitestsupport.h"
+
 #include <functional>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
+
+using uitest::whenModal;
+using uitest::withText;
 
 constexpr int kNameField = 2;
 constexpr int kMemoType = 10;
 constexpr int kPictureType = 11;
-
-/// Runs `drive` on the next modal dialog once it is up.
-void whenModal(std::function<void(QWidget*)> drive)
-{
-    QTimer::singleShot(0, [drive = std::move(drive)] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) {
-            ADD_FAILURE() << "no dialog";
-            return;
-        }
-        drive(dialog);
-    });
-}
-
-template <typename Widget> Widget* withText(QWidget* parent, const char* text)
-{
-    for (Widget* w : parent->findChildren<Widget*>())
-        if (w->text() == QString::fromUtf8(text))
-            return w;
-    ADD_FAILURE() << "no control " << text;
-    return nullptr;
-}
 
 /// One (row, field) place where a text occurs, as the search visits them.
 struct Place
