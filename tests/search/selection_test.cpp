@@ -1,4 +1,4 @@
-#include "../core/recordtestfile.h"
+#include "recordtestfile.h"
 #include "addressfile.h"
 #include "clirun.h"
 #include "holidays.h"

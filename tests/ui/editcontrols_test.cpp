@@ -1,6 +1,6 @@
 #include "editcontrols.h"
 
-#include "../core/recordtestfile.h"
+#include "recordtestfile.h"
 #include "addressfile.h"
 #include "messageasker.h"
 #include "recordedit.h"

@@ -1,6 +1,6 @@
 #include "newedit.h"
 
-#include "../core/recordtestfile.h"
+#include "recordtestfile.h"
 #include "addressfile.h"
 #include "addressfilereader.h"
 #include "messageasker.h"

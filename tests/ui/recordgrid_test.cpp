@@ -1,6 +1,6 @@
 #include "recordgrid.h"
 
-#include "../core/recordtestfile.h"
+#include "recordtestfile.h"
 #include "addressfile.h"
 #include "addressfilereader.h"
 #include "recordedit.h"
