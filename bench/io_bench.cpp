@@ -1,8 +1,8 @@
 // Times opening and saving one address file inside one process and reports the peak
 // resident memory of an open. Prints "key value" lines for bench/run.sh.
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "addressfilewriter.h"
+#include "core/addressfile.h"
+#include "storage/addressfilereader.h"
+#include "storage/addressfilewriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // Times sorting, a wildcard selection and filter conditions on one address file, each on the
 // file as it was read. Prints "key value" lines (median milliseconds) for bench/search_bench.sh.
 // With --tsv OUT it writes the records as tab-separated columns for the SQLite side instead.
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "filtercondition.h"
-#include "selection.h"
-#include "sortkey.h"
+#include "core/addressfile.h"
+#include "search/filtercondition.h"
+#include "search/selection.h"
+#include "search/sortkey.h"
+#include "storage/addressfilereader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // value" lines for bench/startgrid.sh: the milliseconds since main() began for each step, and
 // the wall clock (ns since the epoch) of the first paint so that the script can add the time
 // before main().
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "recordgrid.h"
+#include "core/addressfile.h"
+#include "storage/addressfilereader.h"
+#include "ui/recordgrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

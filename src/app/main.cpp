@@ -1,5 +1,5 @@
-#include "mainwindow.h"
-#include "programsettings.h"
+#include "storage/programsettings.h"
+#include "ui/mainwindow.h"
 
 #include <QApplication>
 #include <QIcon>

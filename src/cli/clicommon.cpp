@@ -1,13 +1,13 @@
 #include "clicommon.h"
 
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "numberformat.h"
+#include "core/addressfile.h"
+#include "core/numberformat.h"
+#include "storage/addressfilereader.h"
 
+#include "core/fieldvalue.h"
+#include "core/money.h"
+#include "storage/filecipher.h"
 #include <QLocale>
-#include "fieldvalue.h"
-#include "filecipher.h"
-#include "money.h"
 
 #include <charconv>
 #include <cmath>
@@ -26,7 +26,10 @@ int reportError(const QString& message)
     return 1;
 }
 
-void printOut(const QString& text) { std::fputs(text.toUtf8().constData(), stdout); }
+void printOut(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+}
 
 OpenedFile::OpenedFile() = default;
 OpenedFile::OpenedFile(OpenedFile&&) noexcept = default;

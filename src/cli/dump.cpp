@@ -1,7 +1,6 @@
-#include "addressfile.h"
 #include "clicommon.h"
-#include "fieldtypes.h"
-
+#include "core/addressfile.h"
+#include "core/fieldtypes.h"
 
 int runDump(const QStringList& args)
 {

@@ -1,6 +1,6 @@
-#include "addressfile.h"
 #include "clicommon.h"
-#include "filtercondition.h"
+#include "core/addressfile.h"
+#include "search/filtercondition.h"
 
 int runFilter(const QStringList& args)
 {

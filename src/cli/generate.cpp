@@ -1,8 +1,8 @@
-#include "addressfile.h"
-#include "addressfilewriter.h"
 #include "clicommon.h"
-#include "clock.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
 #include "generator.h"
+#include "storage/addressfilewriter.h"
 
 int runGenerate(const QStringList& args)
 {
@@ -33,8 +33,8 @@ int runGenerate(const QStringList& args)
             QStringLiteral("Gebruik: lumidex-cli generate UIT --records N [--seed S] [--sample]"));
     // The sample is rebuilt byte for byte: its clock is pinned.
     const FixedClock sampleClock(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
-    const auto file = generateAddressFile(int(records), seed, !sample,
-                                          sample ? static_cast<const Clock*>(&sampleClock) : nullptr);
+    const auto file = generateAddressFile(
+        int(records), seed, !sample, sample ? static_cast<const Clock*>(&sampleClock) : nullptr);
     SaveOptions options;
     options.newIdentity = true;
     const SaveResult r = SaveAddressFile(*file, out, options);

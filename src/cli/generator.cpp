@@ -1,9 +1,9 @@
 #include "generator.h"
 
-#include "addressfile.h"
-#include "basiclayout.h"
-#include "clock.h"
-#include "dosdatetime.h"
+#include "core/addressfile.h"
+#include "storage/basiclayout.h"
+#include "core/clock.h"
+#include "core/dosdatetime.h"
 
 #include <random>
 

@@ -1,5 +1,5 @@
-#include "addressfile.h"
 #include "clicommon.h"
+#include "core/addressfile.h"
 
 int runInfo(const QStringList& args)
 {

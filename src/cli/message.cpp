@@ -1,5 +1,5 @@
 #include "clicommon.h"
-#include "messagecatalogue.h"
+#include "core/messagecatalogue.h"
 
 #include <QRegularExpression>
 

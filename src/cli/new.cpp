@@ -1,13 +1,13 @@
-#include "addressfile.h"
-#include "addressfilewriter.h"
-#include "basiclayout.h"
 #include "clicommon.h"
-#include "newfile.h"
+#include "core/addressfile.h"
+#include "storage/addressfilewriter.h"
+#include "storage/basiclayout.h"
+#include "storage/newfile.h"
 
 int runNew(const QStringList& args)
 {
-    const QString usage =
-        QStringLiteral("Gebruik: lumidex-cli new UIT --basic | --empty | --like BESTAND [--keep-lists]");
+    const QString usage = QStringLiteral(
+        "Gebruik: lumidex-cli new UIT --basic | --empty | --like BESTAND [--keep-lists]");
     QString out;
     QString like;
     int kind = 0; // 1 empty, 2 basic, 3 like

@@ -1,7 +1,7 @@
-#include "addressfile.h"
-#include "addressfilewriter.h"
 #include "clicommon.h"
-#include "protection.h"
+#include "core/addressfile.h"
+#include "storage/addressfilewriter.h"
+#include "storage/protection.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ QString protectionMessage(int code)
     case 307:
         return QStringLiteral("Wachtwoord bevestinging niet correct!\rBeveiliging niet toegepast!");
     case 308:
-        return QStringLiteral("Beveiliging \"Veld Indeling\" niet toegepast!\rWachtwoord incorrect!");
+        return QStringLiteral(
+            "Beveiliging \"Veld Indeling\" niet toegepast!\rWachtwoord incorrect!");
     default:
         return {};
     }
@@ -68,9 +69,8 @@ int runProtect(const QStringList& args)
     OpenedFile opened = openDocument(path);
     if (!opened)
         return 1;
-    if (request.mode > 0 &&
-        !askNewPassword("LUMIDEX_PASSWORD", QStringLiteral("toegang"), &request.password,
-                        &request.passwordAgain))
+    if (request.mode > 0 && !askNewPassword("LUMIDEX_PASSWORD", QStringLiteral("toegang"),
+                                            &request.password, &request.passwordAgain))
         return reportError(QStringLiteral("Geen wachtwoord opgegeven."));
     if (request.fieldDefinitionPassword &&
         !askNewPassword("LUMIDEX_FIELD_PASSWORD", QStringLiteral("veldindeling"),

@@ -1,6 +1,6 @@
-#include "addressfile.h"
-#include "addressfilewriter.h"
 #include "clicommon.h"
+#include "core/addressfile.h"
+#include "storage/addressfilewriter.h"
 
 int runResave(const QStringList& args)
 {

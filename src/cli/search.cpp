@@ -1,6 +1,6 @@
-#include "addressfile.h"
 #include "clicommon.h"
-#include "simplesearch.h"
+#include "core/addressfile.h"
+#include "search/simplesearch.h"
 
 namespace {
 

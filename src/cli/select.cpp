@@ -1,6 +1,6 @@
-#include "addressfile.h"
 #include "clicommon.h"
-#include "selection.h"
+#include "core/addressfile.h"
+#include "search/selection.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "addressfile.h"
-#include "addressfilewriter.h"
 #include "clicommon.h"
-#include "sortkey.h"
+#include "core/addressfile.h"
+#include "search/sortkey.h"
+#include "storage/addressfilewriter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "addressfile.h"
 #include "clicommon.h"
-#include "validation.h"
+#include "core/addressfile.h"
+#include "core/validation.h"
 
 int runValidate(const QStringList& args)
 {

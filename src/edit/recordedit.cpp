@@ -1,10 +1,10 @@
 #include "recordedit.h"
 
-#include "addressfile.h"
-#include "clock.h"
-#include "dateformat.h"
-#include "dosdatetime.h"
-#include "selection.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
+#include "core/dateformat.h"
+#include "core/dosdatetime.h"
+#include "search/selection.h"
 #include "undolist.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // clear, and the side files that deleted values leave behind.
 #include "recordedit.h"
 
-#include "addressfile.h"
-#include "filepaden.h"
-#include "filtercondition.h"
+#include "core/addressfile.h"
+#include "search/filtercondition.h"
+#include "storage/filepaden.h"
 #include "undolist.h"
 
 #include <QFile>

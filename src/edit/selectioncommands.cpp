@@ -1,10 +1,10 @@
 #include "selectioncommands.h"
 
-#include "addressfile.h"
-#include "filtercondition.h"
-#include "messageasker.h"
-#include "messagecatalogue.h"
+#include "core/addressfile.h"
+#include "core/messageasker.h"
+#include "core/messagecatalogue.h"
 #include "recordedit.h"
+#include "search/filtercondition.h"
 #include "undolist.h"
 
 #include <QElapsedTimer>

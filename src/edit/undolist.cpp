@@ -1,11 +1,11 @@
 #include "undolist.h"
 
-#include "addressfile.h"
-#include "fieldtypes.h"
-#include "filtercondition.h"
-#include "messageasker.h"
-#include "messagecatalogue.h"
-#include "money.h"
+#include "core/addressfile.h"
+#include "core/fieldtypes.h"
+#include "core/messageasker.h"
+#include "core/messagecatalogue.h"
+#include "core/money.h"
+#include "search/filtercondition.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "filtercondition_p.h"
 
-#include "addressfile.h"
-#include "decimaltext.h"
-#include "fieldformat.h"
+#include "core/addressfile.h"
+#include "core/decimaltext.h"
+#include "core/fieldformat.h"
 #include "textmatch.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/gegevens.h"
 #include "filtercondition.h"
-#include "gegevens.h"
 
 #include <QString>
 #include <vector>

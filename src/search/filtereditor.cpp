@@ -2,7 +2,7 @@
 
 #include "filtercondition_p.h"
 
-#include "addressfile.h"
+#include "core/addressfile.h"
 
 namespace filter {
 

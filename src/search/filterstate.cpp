@@ -2,8 +2,8 @@
 
 #include "filtercondition_p.h"
 
-#include "addressfile.h"
-#include "filterattr.h"
+#include "core/addressfile.h"
+#include "core/filterattr.h"
 #include "textmatch.h"
 
 namespace filter {

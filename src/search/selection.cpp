@@ -1,11 +1,11 @@
 #include "selection.h"
 
-#include "addressfile.h"
+#include "core/addressfile.h"
+#include "core/holidays.h"
+#include "core/linkkind.h"
+#include "core/messageasker.h"
+#include "core/messagecatalogue.h"
 #include "filtercondition.h"
-#include "holidays.h"
-#include "linkkind.h"
-#include "messageasker.h"
-#include "messagecatalogue.h"
 #include "textmatch.h"
 
 #include <QList>

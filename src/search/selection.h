@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dateformat.h"
+#include "core/dateformat.h"
 
 #include <QString>
 #include <QtGlobal>

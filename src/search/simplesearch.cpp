@@ -1,6 +1,6 @@
 #include "simplesearch.h"
 
-#include "addressfile.h"
+#include "core/addressfile.h"
 #include "selection.h"
 #include "textmatch.h"
 

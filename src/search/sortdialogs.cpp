@@ -2,11 +2,11 @@
 
 #include "sortkey_p.h"
 
-#include "addressfile.h"
-#include "dateformat.h"
-#include "decimaltext.h"
-#include "fieldformat.h"
-#include "money.h"
+#include "core/addressfile.h"
+#include "core/dateformat.h"
+#include "core/decimaltext.h"
+#include "core/fieldformat.h"
+#include "core/money.h"
 
 #include <QHash>
 #include <algorithm>

@@ -1,14 +1,14 @@
 #include "sortkey.h"
 
-#include "accents.h"
+#include "core/accents.h"
 
 #include "sortkey_p.h"
 
-#include "addressfile.h"
-#include "dateformat.h"
-#include "decimaltext.h"
-#include "fieldformat.h"
-#include "money.h"
+#include "core/addressfile.h"
+#include "core/dateformat.h"
+#include "core/decimaltext.h"
+#include "core/fieldformat.h"
+#include "core/money.h"
 
 #include <QHash>
 #include <algorithm>

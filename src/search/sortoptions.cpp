@@ -1,11 +1,11 @@
 #include "sortkey.h"
 
-#include "accents.h"
+#include "core/accents.h"
 
 #include "sortkey_p.h"
 
-#include "addressfile.h"
-#include "decimaltext.h"
+#include "core/addressfile.h"
+#include "core/decimaltext.h"
 
 #include <algorithm>
 

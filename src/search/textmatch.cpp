@@ -1,6 +1,6 @@
 #include "textmatch.h"
 
-#include "accents.h"
+#include "core/accents.h"
 
 #include <QList>
 

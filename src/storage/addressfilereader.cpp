@@ -1,12 +1,12 @@
 #include "addressfilereader.h"
 
-#include "addressfile.h"
-#include "bytes.h"
-#include "clock.h"
-#include "dosdatetime.h"
-#include "fieldtypes.h"
+#include "core/addressfile.h"
+#include "core/bytes.h"
+#include "core/clock.h"
+#include "core/dosdatetime.h"
+#include "core/fieldtypes.h"
 #include "filecipher.h"
-#include "loadbuffer.h"
+#include "core/loadbuffer.h"
 
 #include <QBuffer>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "addressfilewriter.h"
 
-#include "addressfile.h"
-#include "clock.h"
-#include "dosdatetime.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
+#include "core/dosdatetime.h"
 #include "filecipher.h"
 
 #include <QBuffer>

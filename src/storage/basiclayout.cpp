@@ -1,8 +1,8 @@
 #include "basiclayout.h"
 
-#include "addressfile.h"
-#include "clock.h"
-#include "dosdatetime.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
+#include "core/dosdatetime.h"
 
 namespace {
 
@@ -19,14 +19,10 @@ struct BasicField
 
 // The basic address layout: names, types, widths and edit-screen positions.
 constexpr BasicField kFields[] = {
-    {u"Bewerkt op :", 36, 0, 375, 105, 0x04, 0},
-    {u"&Naam :", 0, 40, 100, 12, 0x04, 0x10},
-    {u"&Geb. Datum", 33, 9, 410, 30, 0x08, 0},
-    {u"&Straat+Nr. :", 0, 40, 100, 43, 0x04, 0x10},
-    {u"Post&code :", 37, 8, 100, 74, 0, 0},
-    {u"&Plaats :", 0, 30, 264, 74, 0, 0},
-    {u"&Telefoon :", 32, 15, 100, 105, 0, 0},
-    {u"&E-mail :", 15, 40, 100, 135, 0, 0},
+    {u"Bewerkt op :", 36, 0, 375, 105, 0x04, 0}, {u"&Naam :", 0, 40, 100, 12, 0x04, 0x10},
+    {u"&Geb. Datum", 33, 9, 410, 30, 0x08, 0},   {u"&Straat+Nr. :", 0, 40, 100, 43, 0x04, 0x10},
+    {u"Post&code :", 37, 8, 100, 74, 0, 0},      {u"&Plaats :", 0, 30, 264, 74, 0, 0},
+    {u"&Telefoon :", 32, 15, 100, 105, 0, 0},    {u"&E-mail :", 15, 40, 100, 135, 0, 0},
     {u"&Opmerking :", 7, 4, 100, 166, 0x08, 0},
 };
 
@@ -58,7 +54,8 @@ std::unique_ptr<AddressFile> makeBasicAddressFile(const Clock* clock)
     f.fields.at(Opmerking).setI32(FieldDef::Value32Off, 2);
     f.fields.at(Opmerking).setU8(FieldDef::EditWidthOff, 60);
     qint32 nextKey = f.settings.nextFieldKey();
-    f.options.SetKID(f.fields, nextKey, Naam, 4, QStringLiteral("Achternaam, Voornaam voorvoegsel"));
+    f.options.SetKID(f.fields, nextKey, Naam, 4,
+                     QStringLiteral("Achternaam, Voornaam voorvoegsel"));
     f.settings.setNextFieldKey(nextKey);
     f.options.SetData(QStringLiteral("REK"), f.fields.at(Email).key(),
                       QStringLiteral("[\"0..9A..z!#$%&''*+-/=?^_`{|}~@.\"]"));

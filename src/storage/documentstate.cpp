@@ -1,10 +1,10 @@
 #include "documentstate.h"
 
-#include "addressfile.h"
-#include "clock.h"
-#include "dosdatetime.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
+#include "core/dosdatetime.h"
+#include "core/messagecatalogue.h"
 #include "filekind.h"
-#include "messagecatalogue.h"
 
 #include <climits>
 

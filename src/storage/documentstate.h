@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/messageasker.h"
 #include "lockfile.h"
-#include "messageasker.h"
 
 #include <QString>
 #include <QStringList>

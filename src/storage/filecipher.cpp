@@ -1,6 +1,6 @@
 #include "filecipher.h"
 
-#include "bytes.h"
+#include "core/bytes.h"
 
 #include <QStringList>
 #include <openssl/crypto.h>

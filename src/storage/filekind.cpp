@@ -1,7 +1,7 @@
 #include "filekind.h"
 
-#include "addressfileheader.h"
-#include "fielddef.h"
+#include "core/addressfileheader.h"
+#include "core/fielddef.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "filepaden.h"
 
-#include "fielddef.h"
+#include "core/fielddef.h"
 #include "programsettings.h"
 
 #include <QDir>

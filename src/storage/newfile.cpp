@@ -1,7 +1,7 @@
 #include "newfile.h"
 
-#include "addressfile.h"
-#include "clock.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
 
 std::unique_ptr<AddressFile> makeFileLike(const AddressFile& source, bool keepLists,
                                           const Clock* clock)

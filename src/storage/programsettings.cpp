@@ -2,7 +2,7 @@
 
 #include "documentstate.h"
 
-#include "bytes.h"
+#include "core/bytes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "protection.h"
 
-#include "addressfile.h"
+#include "core/addressfile.h"
 
 namespace {
 
@@ -74,8 +74,8 @@ ProtectionOutcome applyProtection(AddressFile& f, const ProtectionRequest& r, in
 bool checkPassword(const AddressFile& f, const QString& password, bool fieldDefinitions)
 {
     const bool second = fieldDefinitions && (f.header.flags() & kSecondPassword);
-    const auto v = PasswordVerifier::fromText(
-        f.fileInfo.GetData(second ? kFieldPasswordLine : kPasswordLine));
+    const auto v =
+        PasswordVerifier::fromText(f.fileInfo.GetData(second ? kFieldPasswordLine : kPasswordLine));
     return v && FileCipher::matches(password, *v);
 }
 

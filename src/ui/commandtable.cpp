@@ -1,6 +1,6 @@
 #include "commandtable.h"
 
-#include "documentstate.h"
+#include "storage/documentstate.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "editcontrols.h"
 
-#include "addressfile.h"
+#include "core/addressfile.h"
+#include "core/messageasker.h"
+#include "edit/recordedit.h"
 #include "editcontrols_p.h"
-#include "messageasker.h"
-#include "recordedit.h"
 #include "recordgridmodel.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // time field. Whatever they fill in is committed like typed text, through the edit path.
 #include "editcontrols.h"
 
-#include "addressfile.h"
-#include "clock.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
 #include "editcontrols_p.h"
 
 #include <QAction>

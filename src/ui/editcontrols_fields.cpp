@@ -2,10 +2,10 @@
 // lists.
 #include "editcontrols.h"
 
-#include "addressfile.h"
+#include "core/addressfile.h"
+#include "core/inputmask.h"
+#include "core/messageasker.h"
 #include "editcontrols_p.h"
-#include "inputmask.h"
-#include "messageasker.h"
 
 #include <QAction>
 #include <QCheckBox>

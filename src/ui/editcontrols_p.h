@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fielddef.h"
+#include "core/fielddef.h"
 
 #include <QColor>
 #include <QString>

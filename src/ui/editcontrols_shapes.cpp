@@ -2,9 +2,9 @@
 // free labels, lines and rectangles (placement mode treats them all like fields).
 #include "editcontrols.h"
 
-#include "addressfile.h"
+#include "core/addressfile.h"
+#include "core/myndata.h"
 #include "editcontrols_p.h"
-#include "myndata.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "filtereditordialog.h"
 
-#include "addressfile.h"
+#include "core/addressfile.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filtercondition.h"
+#include "search/filtercondition.h"
 
 #include <QDialog>
 

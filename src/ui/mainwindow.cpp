@@ -2,17 +2,17 @@
 
 #include "mainwindow_p.h"
 
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "addressfilewriter.h"
-#include "filekind.h"
-#include "messagecatalogue.h"
+#include "core/addressfile.h"
+#include "core/messagecatalogue.h"
+#include "edit/recordedit.h"
+#include "edit/selectioncommands.h"
 #include "mymessage.h"
 #include "newedit.h"
-#include "programsettings.h"
-#include "recordedit.h"
 #include "recordgrid.h"
-#include "selectioncommands.h"
+#include "storage/addressfilereader.h"
+#include "storage/addressfilewriter.h"
+#include "storage/filekind.h"
+#include "storage/programsettings.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "clock.h"
 #include "commandtable.h"
-#include "documentstate.h"
-#include "filepaden.h"
-#include "lockfile.h"
-#include "undolist.h"
+#include "core/clock.h"
+#include "edit/undolist.h"
+#include "storage/documentstate.h"
+#include "storage/filepaden.h"
+#include "storage/lockfile.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>

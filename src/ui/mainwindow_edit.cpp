@@ -3,12 +3,12 @@
 #include "mainwindow.h"
 #include "mainwindow_p.h"
 
-#include "addressfile.h"
-#include "filtercondition.h"
+#include "core/addressfile.h"
+#include "edit/recordedit.h"
+#include "edit/selectioncommands.h"
 #include "newedit.h"
-#include "recordedit.h"
 #include "recordgridmodel.h"
-#include "selectioncommands.h"
+#include "search/filtercondition.h"
 
 #include <QTableView>
 

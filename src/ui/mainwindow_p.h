@@ -3,14 +3,14 @@
 // Pieces the main window's source files share: timings, status panels, the deferred-command
 // event, command scopes and the password question.
 
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "addressfilewriter.h"
-#include "filekind.h"
-#include "messagecatalogue.h"
+#include "core/addressfile.h"
+#include "core/messagecatalogue.h"
 #include "mymessage.h"
-#include "programsettings.h"
 #include "recordgrid.h"
+#include "storage/addressfilereader.h"
+#include "storage/addressfilewriter.h"
+#include "storage/filekind.h"
+#include "storage/programsettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,7 +38,6 @@
 #include <utility>
 
 namespace mainwindowdetail {
-
 
 constexpr int kFirstPostOpenMs = 250;
 constexpr int kIdlePostOpenMs = 10000;
@@ -182,6 +181,5 @@ inline bool sameFile(const QString& a, const QString& b)
 {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
-
 
 } // namespace mainwindowdetail

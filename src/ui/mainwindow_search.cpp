@@ -2,13 +2,13 @@
 #include "mainwindow.h"
 #include "mainwindow_p.h"
 
-#include "addressfile.h"
-#include "filtercondition.h"
+#include "core/addressfile.h"
 #include "filtereditordialog.h"
 #include "recordgridmodel.h"
+#include "search/filtercondition.h"
+#include "search/sortkey.h"
 #include "simplesearchdialog.h"
 #include "sortdialog.h"
-#include "sortkey.h"
 
 #include <QProgressDialog>
 #include <QTableView>

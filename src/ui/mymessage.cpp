@@ -1,7 +1,7 @@
 #include "mymessage.h"
 
-#include "messagecatalogue.h"
-#include "messageplacement.h"
+#include "core/messagecatalogue.h"
+#include "core/messageplacement.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messageasker.h"
+#include "core/messageasker.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "newedit.h"
 #include "newedit_p.h"
 
-#include "addressfile.h"
-#include "dosdatetime.h"
-#include "recordedit.h"
+#include "core/addressfile.h"
+#include "core/dosdatetime.h"
+#include "edit/recordedit.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
 

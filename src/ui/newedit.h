@@ -1,8 +1,8 @@
 #pragma once
 
+#include "edit/undolist.h"
 #include "editcontrols.h"
-#include "selection.h"
-#include "undolist.h"
+#include "search/selection.h"
 
 #include <QHash>
 #include <QImage>

@@ -5,13 +5,13 @@
 #include "newedit_p.h"
 #include "searchoptionparts.h"
 
-#include "addressfile.h"
-#include "messageasker.h"
-#include "messagecatalogue.h"
-#include "recordedit.h"
+#include "core/addressfile.h"
+#include "core/messageasker.h"
+#include "core/messagecatalogue.h"
+#include "edit/recordedit.h"
+#include "edit/selectioncommands.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
-#include "selectioncommands.h"
 #include "simplesearchdialog.h"
 
 #include <QAction>

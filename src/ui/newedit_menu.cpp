@@ -3,13 +3,13 @@
 #include "newedit.h"
 #include "newedit_p.h"
 
-#include "addressfile.h"
-#include "messageasker.h"
-#include "messagecatalogue.h"
-#include "programsettings.h"
-#include "recordedit.h"
+#include "core/addressfile.h"
+#include "core/messageasker.h"
+#include "core/messagecatalogue.h"
+#include "edit/recordedit.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
+#include "storage/programsettings.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // Layout look-ups of the edit screen that need no widgets: the tab page list, the page
 // placement lists, snapping and colour names, and what the field flags say.
 
-#include "fielddef.h"
+#include "core/fielddef.h"
 
 #include <QColor>
 #include <QRegularExpression>

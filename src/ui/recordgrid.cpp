@@ -1,6 +1,6 @@
 #include "recordgrid.h"
 
-#include "addressfile.h"
+#include "core/addressfile.h"
 #include "recordgrid_p.h"
 #include "recordgridmodel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quicksearch.h"
+#include "core/quicksearch.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "recordgrid.h"
 
-#include "selectioncommands.h"
+#include "edit/selectioncommands.h"
 
-#include "addressfile.h"
+#include "core/addressfile.h"
 #include "recordgrid_p.h"
 #include "recordgridmodel.h"
 

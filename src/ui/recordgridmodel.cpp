@@ -1,7 +1,7 @@
 #include "recordgridmodel.h"
 
-#include "addressfile.h"
-#include "recordedit.h"
+#include "core/addressfile.h"
+#include "edit/recordedit.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -2,10 +2,10 @@
 
 #include "searchoptionparts.h"
 
-#include "addressfile.h"
+#include "core/addressfile.h"
+#include "edit/selectioncommands.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
-#include "selectioncommands.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "simplesearch.h"
+#include "search/simplesearch.h"
 
 #include <QDialog>
 #include <QPointer>

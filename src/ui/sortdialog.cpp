@@ -1,6 +1,6 @@
 #include "sortdialog.h"
 
-#include "addressfile.h"
+#include "core/addressfile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

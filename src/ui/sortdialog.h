@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sortkey.h"
+#include "search/sortkey.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
-#include "dateformat.h"
-#include "numberformat.h"
+#include "core/dateformat.h"
+#include "core/numberformat.h"
 
 #include <gtest/gtest.h>
 

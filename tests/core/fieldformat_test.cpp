@@ -1,9 +1,9 @@
-#include "addressfile.h"
 #include "clirun.h"
-#include "clock.h"
-#include "dosdatetime.h"
-#include "fieldformat.h"
-#include "holidays.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
+#include "core/dosdatetime.h"
+#include "core/fieldformat.h"
+#include "core/holidays.h"
 #include "recordtestfile.h"
 
 #include <QJsonArray>
@@ -400,8 +400,7 @@ TEST_F(FieldFormatTest, AgeTexts)
         {"leap_day_birthday_one_day_short", QDate(2025, 2, 28), QDate(2000, 2, 29), 0x59,
          u"24 jr + 365 dg"},
         // A 29 February inside the whole years must not add a day.
-        {"leap_day_inside_the_years", QDate(2024, 6, 15), QDate(2023, 6, 10), 0x09,
-         u"1 jr + 5 dg"},
+        {"leap_day_inside_the_years", QDate(2024, 6, 15), QDate(2023, 6, 10), 0x09, u"1 jr + 5 dg"},
         {"leap_day_birthday_on_1_march", QDate(2025, 3, 1), QDate(2000, 2, 29), 0x59,
          u"25 jr, gefeliciteerd"},
         {"leap_day_in_the_last_part_counts", QDate(2024, 6, 15), QDate(2020, 1, 10), 0x49,

@@ -1,6 +1,6 @@
-#include "addressfile.h"
-#include "clock.h"
-#include "dosdatetime.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
+#include "core/dosdatetime.h"
 #include "recordtestfile.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +102,8 @@ TEST(TGegevens, MasterLinks)
     master.SetVeldStr(2, QStringLiteral("van de master"));
     linked.SetVeldStr(1, QStringLiteral("eigen"));
     linked.SetMasterRec(master.RecID(), 2);
-    EXPECT_EQ(linked.GetStrNummer(), QStringLiteral("$00000000<") + masterLinkHex(f->fields.at(2).key()));
+    EXPECT_EQ(linked.GetStrNummer(),
+              QStringLiteral("$00000000<") + masterLinkHex(f->fields.at(2).key()));
     EXPECT_EQ(linked.MasterRecID(2), master.RecID());
     EXPECT_EQ(linked.MasterRecID(1), -1);
     EXPECT_EQ(linked.GetMasterVeldStr(2).toText(), QStringLiteral("van de master"));
@@ -137,7 +138,7 @@ TEST(TGegevens, EmptinessAndDefaults)
     EXPECT_FALSE(r.VeldLeeg(3, 0));
     EXPECT_TRUE(r.VeldLeeg(3, 0x2)); // equals the type's default
     r.SetVeldStr(3, QString());
-    EXPECT_TRUE(r.VeldLeeg(4, 0));   // counters count only when asked
+    EXPECT_TRUE(r.VeldLeeg(4, 0)); // counters count only when asked
     EXPECT_TRUE(r.VeldLeeg(5, 0));
     r.SetVeldStr(5, QStringLiteral("  -  -"));
     EXPECT_TRUE(r.VeldLeeg(5, 0));

@@ -1,4 +1,4 @@
-#include "inputmask.h"
+#include "core/inputmask.h"
 
 #include <gtest/gtest.h>
 

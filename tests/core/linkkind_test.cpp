@@ -1,4 +1,4 @@
-#include "linkkind.h"
+#include "core/linkkind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "messagecatalogue.h"
+#include "core/messagecatalogue.h"
 
 #include "clirun.h"
 

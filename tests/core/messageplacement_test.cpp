@@ -1,4 +1,4 @@
-#include "messageplacement.h"
+#include "core/messageplacement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "fielddef.h"
-#include "myndata.h"
-#include "mystring.h"
+#include "core/fielddef.h"
+#include "core/myndata.h"
+#include "core/mystring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "quicksearch.h"
+#include "core/quicksearch.h"
 
 #include "recordtestfile.h"
 

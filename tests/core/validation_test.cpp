@@ -1,7 +1,7 @@
-#include "addressfile.h"
-#include "clock.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
 #include "recordtestfile.h"
-#include "validation.h"
+#include "core/validation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ansi.h"
-#include "dosdatetime.h"
-#include "extended.h"
-#include "fielddef.h"
-#include "fieldtypes.h"
-#include "money.h"
-#include "numberformat.h"
+#include "core/ansi.h"
+#include "core/dosdatetime.h"
+#include "core/extended.h"
+#include "core/fielddef.h"
+#include "core/fieldtypes.h"
+#include "core/money.h"
+#include "core/numberformat.h"
 
 #include <gtest/gtest.h>
 

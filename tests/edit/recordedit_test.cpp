@@ -1,9 +1,9 @@
-#include "recordedit.h"
+#include "edit/recordedit.h"
 
-#include "addressfile.h"
-#include "messageasker.h"
+#include "core/addressfile.h"
+#include "core/messageasker.h"
+#include "edit/undolist.h"
 #include "recordtestfile.h"
-#include "undolist.h"
 
 #include <QDir>
 #include <QFile>

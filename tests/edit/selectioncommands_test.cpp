@@ -1,10 +1,10 @@
-#include "selectioncommands.h"
+#include "edit/selectioncommands.h"
 
-#include "filtercondition.h"
-#include "messageasker.h"
-#include "recordedit.h"
+#include "core/messageasker.h"
+#include "edit/recordedit.h"
+#include "edit/undolist.h"
 #include "recordtestfile.h"
-#include "undolist.h"
+#include "search/filtercondition.h"
 
 #include <gtest/gtest.h>
 

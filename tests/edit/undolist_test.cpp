@@ -1,8 +1,8 @@
-#include "undolist.h"
+#include "edit/undolist.h"
 
-#include "addressfile.h"
-#include "messageasker.h"
-#include "recordedit.h"
+#include "core/addressfile.h"
+#include "core/messageasker.h"
+#include "edit/recordedit.h"
 #include "recordtestfile.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "recordtestfile.h"
-#include "addressfile.h"
 #include "clirun.h"
-#include "filtercondition.h"
+#include "core/addressfile.h"
+#include "recordtestfile.h"
+#include "search/filtercondition.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
-#include "recordtestfile.h"
-#include "addressfile.h"
 #include "clirun.h"
-#include "holidays.h"
-#include "messageasker.h"
-#include "messagecatalogue.h"
-#include "selection.h"
-#include "simplesearch.h"
+#include "core/addressfile.h"
+#include "core/holidays.h"
+#include "core/messageasker.h"
+#include "core/messagecatalogue.h"
+#include "recordtestfile.h"
+#include "search/selection.h"
+#include "search/simplesearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "recordtestfile.h"
-#include "addressfile.h"
 #include "clirun.h"
-#include "filtercondition.h"
-#include "sortkey.h"
+#include "core/addressfile.h"
+#include "recordtestfile.h"
+#include "search/filtercondition.h"
+#include "search/sortkey.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "textmatch.h"
+#include "search/textmatch.h"
 
 #include <gtest/gtest.h>
 

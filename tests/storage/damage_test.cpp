@@ -1,13 +1,13 @@
 // Damaged, truncated and hostile address files: the reader refuses them with a message, never
 // crashes and never allocates by a count it has not checked against the file.
 
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "clock.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
 #include "lx3builder.h"
+#include "storage/addressfilereader.h"
 
-#include <QFile>
 #include "clirun.h"
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "documentstate.h"
+#include "storage/documentstate.h"
 
-#include "addressfile.h"
-#include "addressfilewriter.h"
-#include "basiclayout.h"
-#include "clock.h"
-#include "dosdatetime.h"
-#include "filekind.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
+#include "core/dosdatetime.h"
+#include "storage/addressfilewriter.h"
+#include "storage/basiclayout.h"
+#include "storage/filekind.h"
 
 #include <QDir>
 #include <QFile>

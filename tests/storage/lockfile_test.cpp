@@ -1,4 +1,4 @@
-#include "lockfile.h"
+#include "storage/lockfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "addressfilewriter.h"
-#include "basiclayout.h"
-#include "clock.h"
-#include "protection.h"
+#include "core/addressfile.h"
+#include "storage/addressfilereader.h"
+#include "storage/addressfilewriter.h"
+#include "storage/basiclayout.h"
+#include "core/clock.h"
+#include "storage/protection.h"
 
 #include <gtest/gtest.h>
 

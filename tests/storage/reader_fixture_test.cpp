@@ -1,13 +1,13 @@
 // Address files made byte by byte by Lx3Builder, read by the reader: every value must come out
 // where the stored layout puts it.
 
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "clock.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
 #include "lx3builder.h"
+#include "storage/addressfilereader.h"
 
-#include <QFile>
 #include "clirun.h"
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -623,7 +623,8 @@ TEST(ReaderFixture, TextLengthAboveTheLimitIsDamage)
         b.addRecord(1).values = {{naam, QStringLiteral("Tweede")}};
         const LoadResult res = read(b.build());
         EXPECT_FALSE(res.ok()) << length;
-        EXPECT_TRUE(res.message.contains(QStringLiteral("beschadigd"))) << res.message.toStdString();
+        EXPECT_TRUE(res.message.contains(QStringLiteral("beschadigd")))
+            << res.message.toStdString();
     }
 }
 

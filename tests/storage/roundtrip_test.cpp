@@ -1,13 +1,13 @@
 // Rewriting address files with the command-line tool: a second rewrite changes nothing, and the
 // values read from the rewritten file are those of the original.
 
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "clock.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
 #include "lx3builder.h"
+#include "storage/addressfilereader.h"
 
-#include <QFile>
 #include "clirun.h"
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "addressfilewriter.h"
-#include "basiclayout.h"
-#include "clock.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
+#include "storage/addressfilereader.h"
+#include "storage/addressfilewriter.h"
+#include "storage/basiclayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +37,8 @@ QString makeFile(const QTemporaryDir& dir, const QString& name)
 QString nameIn(const QString& path)
 {
     LoadResult r = LoadAddressFile(path);
-    return r.ok() ? r.file->records.RecordAt(1).StrDirect(basiclayout::Naam) : QStringLiteral("<kapot>");
+    return r.ok() ? r.file->records.RecordAt(1).StrDirect(basiclayout::Naam)
+                  : QStringLiteral("<kapot>");
 }
 
 TEST(SaveSafety, AFailingStepLeavesTheFileAsItWas)

@@ -1,7 +1,7 @@
-#include "bytes.h"
-#include "fielddef.h"
-#include "filepaden.h"
-#include "programsettings.h"
+#include "core/bytes.h"
+#include "core/fielddef.h"
+#include "storage/filepaden.h"
+#include "storage/programsettings.h"
 
 #include <QDir>
 #include <QFile>

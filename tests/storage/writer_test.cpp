@@ -1,9 +1,9 @@
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "addressfilewriter.h"
-#include "basiclayout.h"
-#include "bytes.h"
-#include "clock.h"
+#include "core/addressfile.h"
+#include "storage/addressfilereader.h"
+#include "storage/addressfilewriter.h"
+#include "storage/basiclayout.h"
+#include "core/bytes.h"
+#include "core/clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "addressfile.h"
-#include "clock.h"
+#include "core/addressfile.h"
+#include "core/clock.h"
 
 #include <initializer_list>
 #include <memory>

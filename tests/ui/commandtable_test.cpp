@@ -1,9 +1,9 @@
-#include "commandtable.h"
+#include "ui/commandtable.h"
 
-#include "mainwindow.h"
+#include "ui/mainwindow.h"
 
-#include "addressfile.h"
-#include "programsettings.h"
+#include "core/addressfile.h"
+#include "storage/programsettings.h"
 
 #include <QAction>
 #include <QDir>

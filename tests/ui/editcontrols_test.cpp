@@ -1,12 +1,12 @@
-#include "editcontrols.h"
+#include "ui/editcontrols.h"
 
+#include "core/addressfile.h"
+#include "core/messageasker.h"
+#include "edit/recordedit.h"
+#include "edit/undolist.h"
 #include "recordtestfile.h"
-#include "addressfile.h"
-#include "messageasker.h"
-#include "recordedit.h"
-#include "recordgrid.h"
-#include "recordgridmodel.h"
-#include "undolist.h"
+#include "ui/recordgrid.h"
+#include "ui/recordgridmodel.h"
 
 #include <QAction>
 #include <QCalendarWidget>

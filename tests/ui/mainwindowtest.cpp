@@ -1,12 +1,12 @@
-#include "mainwindow.h"
+#include "ui/mainwindow.h"
 
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "addressfilewriter.h"
-#include "messagecatalogue.h"
-#include "programsettings.h"
-#include "protection.h"
-#include "recordgrid.h"
+#include "core/addressfile.h"
+#include "core/messagecatalogue.h"
+#include "storage/addressfilereader.h"
+#include "storage/addressfilewriter.h"
+#include "storage/programsettings.h"
+#include "storage/protection.h"
+#include "ui/recordgrid.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

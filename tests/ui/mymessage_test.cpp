@@ -1,6 +1,6 @@
-#include "mymessage.h"
+#include "ui/mymessage.h"
 
-#include "messagecatalogue.h"
+#include "core/messagecatalogue.h"
 
 #include <QCheckBox>
 #include <QCursor>

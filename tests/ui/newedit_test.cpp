@@ -1,14 +1,14 @@
-#include "newedit.h"
+#include "ui/newedit.h"
 
+#include "core/addressfile.h"
+#include "core/messageasker.h"
+#include "edit/recordedit.h"
+#include "edit/undolist.h"
 #include "recordtestfile.h"
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "messageasker.h"
-#include "programsettings.h"
-#include "recordedit.h"
-#include "recordgrid.h"
-#include "recordgridmodel.h"
-#include "undolist.h"
+#include "storage/addressfilereader.h"
+#include "storage/programsettings.h"
+#include "ui/recordgrid.h"
+#include "ui/recordgridmodel.h"
 
 #include <QAction>
 #include <QApplication>

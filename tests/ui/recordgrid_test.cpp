@@ -1,11 +1,11 @@
-#include "recordgrid.h"
+#include "ui/recordgrid.h"
 
+#include "core/addressfile.h"
+#include "edit/recordedit.h"
+#include "edit/undolist.h"
 #include "recordtestfile.h"
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "recordedit.h"
-#include "recordgridmodel.h"
-#include "undolist.h"
+#include "storage/addressfilereader.h"
+#include "ui/recordgridmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

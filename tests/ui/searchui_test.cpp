@@ -1,17 +1,17 @@
-#include "mainwindow.h"
+#include "ui/mainwindow.h"
 
-#include "newedit.h"
+#include "ui/newedit.h"
 
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "addressfilewriter.h"
-#include "filtercondition.h"
-#include "filtereditordialog.h"
-#include "programsettings.h"
-#include "recordgrid.h"
-#include "recordgridmodel.h"
-#include "sortdialog.h"
-#include "sortkey.h"
+#include "core/addressfile.h"
+#include "search/filtercondition.h"
+#include "search/sortkey.h"
+#include "storage/addressfilereader.h"
+#include "storage/addressfilewriter.h"
+#include "storage/programsettings.h"
+#include "ui/filtereditordialog.h"
+#include "ui/recordgrid.h"
+#include "ui/recordgridmodel.h"
+#include "ui/sortdialog.h"
 
 #include <QAction>
 #include <QApplication>

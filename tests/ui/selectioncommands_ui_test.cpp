@@ -1,12 +1,12 @@
-#include "mainwindow.h"
+#include "ui/mainwindow.h"
 
-#include "addressfile.h"
-#include "addressfilereader.h"
-#include "editcontrols.h"
-#include "messageasker.h"
-#include "newedit.h"
-#include "programsettings.h"
-#include "recordgrid.h"
+#include "core/addressfile.h"
+#include "core/messageasker.h"
+#include "storage/addressfilereader.h"
+#include "storage/programsettings.h"
+#include "ui/editcontrols.h"
+#include "ui/newedit.h"
+#include "ui/recordgrid.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

@@ -1,12 +1,12 @@
-#include "mainwindow.h"
+#include "ui/mainwindow.h"
 
-#include "addressfile.h"
-#include "messageasker.h"
-#include "newedit.h"
-#include "programsettings.h"
-#include "recordgrid.h"
-#include "recordgridmodel.h"
-#include "simplesearchdialog.h"
+#include "core/addressfile.h"
+#include "core/messageasker.h"
+#include "storage/programsettings.h"
+#include "ui/newedit.h"
+#include "ui/recordgrid.h"
+#include "ui/recordgridmodel.h"
+#include "ui/simplesearchdialog.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
