@@ -12,6 +12,8 @@ packages=(
     libgtest-dev googletest
     libssl-dev
     xvfb xauth imagemagick sqlite3
+    desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
+    libxml2-utils man-db bsdextrautils dpkg-dev
 )
 
 missing=()

@@ -4,6 +4,7 @@
 
 #include "core/bytes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -250,5 +251,13 @@ QStringList TMyReg::defaultDataFolders()
     for (const QString& base :
          QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         folders.append(base + QStringLiteral("/lumidex"));
+    // An installation under another prefix (/opt, a home folder) keeps its shipped files
+    // beside the program: <prefix>/bin/lumidex finds <prefix>/share/lumidex.
+    if (QCoreApplication::instance()) {
+        const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                                  QStringLiteral("/../share/lumidex"));
+        if (!folders.contains(installed))
+            folders.append(installed);
+    }
     return folders;
 }

@@ -145,7 +145,8 @@ public:
     /// data folders, the first existing one is taken.
     QString GetLumidexMap(const QString& programFolder,
                           const QStringList& dataFolders = defaultDataFolders());
-    /// The XDG data folders, each + "/lumidex", most personal first.
+    /// The XDG data folders, each + "/lumidex", most personal first, then the shipped files
+    /// of the installation the program runs from.
     static QStringList defaultDataFolders();
 
 private:

@@ -1,0 +1,21 @@
+# Writes the manual page of the command-line tool: the synopsis is the tool's own usage text,
+# so a new command or option shows up without an edit here.
+#   cmake -DCLI=<lumidex-cli> -DIN=<template> -DOUT=<page> -DVERSION=<x.y.z> -P manpage.cmake
+execute_process(COMMAND "${CLI}" ERROR_VARIABLE usage OUTPUT_QUIET RESULT_VARIABLE ignored)
+string(REPLACE "\n" ";" lines "${usage}")
+set(SYNOPSIS "")
+foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(NOT line MATCHES "^lumidex-cli ")
+        continue()
+    endif()
+    string(REPLACE "\\" "\\\\" line "${line}")
+    string(REPLACE "-" "\\-" line "${line}")
+    string(APPEND SYNOPSIS ".br\n.B ${line}\n")
+endforeach()
+if(SYNOPSIS STREQUAL "")
+    message(FATAL_ERROR "no usage text from ${CLI}")
+endif()
+string(TIMESTAMP DATE "%Y-%m-%d" UTC)
+set(PROJECT_VERSION "${VERSION}")
+configure_file("${IN}" "${OUT}" @ONLY)
