@@ -44,8 +44,15 @@ using namespace mainwindowdetail;
 QString joinStartArguments(const QStringList& arguments)
 {
     QStringList parts;
-    for (const QString& a : arguments)
+    for (QString a : arguments) {
+        // The desktop may hand over a file as a URL (an entry's %u, or a file manager).
+        if (a.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+            const QUrl url(a);
+            if (url.isLocalFile())
+                a = url.toLocalFile();
+        }
         parts << (a.contains(u' ') && !a.startsWith(u'"') ? u'"' + a + u'"' : a);
+    }
     return parts.join(u' ');
 }
 

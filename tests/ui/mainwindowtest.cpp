@@ -279,6 +279,12 @@ TEST(StartCommandTest, file_name_and_start_search_are_taken_apart)
          {"/data/A.LX3", "Naam", "Berg, Julia"}},
         {"search_without_value", {"/F", "Plaats", "/data/A.LX3"}, {"/data/A.LX3", "Plaats", {}}},
         {"folder_named_F", {"/data/F oo/A.LX3"}, {"/data/F oo/A.LX3", {}, {}}},
+        {"file_url_from_the_desktop",
+         {"file:///data/Mijn%20adressen.LX3"},
+         {"/data/Mijn adressen.LX3", {}, {}}},
+        {"file_url_with_search",
+         {"/F", "Plaats;Arnhem", "file:///data/A.LX3"},
+         {"/data/A.LX3", "Plaats", "Arnhem"}},
         {"nothing", {}, {}},
     };
     for (const Case& c : cases) {
