@@ -7,12 +7,17 @@
 #include "core/fieldtypes.h"
 #include "filecipher.h"
 #include "core/loadbuffer.h"
+#include "core/messagecatalogue.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -685,15 +690,30 @@ LoadResult LoadAddressFile(const QString& path, const ReadOptions& options)
         r.message = QStringLiteral("Geen adresbestand (alleen .LX3, .LX4 en .BAK): %1").arg(path);
         return r;
     }
-    QFile file(path);
-    if (!file.exists()) {
+    // Opened without waiting (a named pipe would block the open for ever) and checked to be a
+    // regular file before anything is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
         r.error = LoadError::IoError;
-        r.message = QStringLiteral("Bestand niet gevonden: %1").arg(path);
+        r.message = e == ENOENT ? QStringLiteral("Bestand niet gevonden: %1").arg(path)
+                                : QStringLiteral("Kan bestand niet openen: %1 (%2)")
+                                      .arg(path, systemErrorReason(e));
         return r;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        r.error = LoadError::NotAddressFile;
+        r.message = QStringLiteral("Geen adresbestand: %1 is geen gewoon bestand.").arg(path);
+        return r;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         r.error = LoadError::IoError;
-        r.message = QStringLiteral("Kan bestand niet openen: %1 (%2)").arg(path, file.errorString());
+        r.message = QStringLiteral("Kan bestand niet openen: %1").arg(path);
         return r;
     }
     return readAddressFile(file, options);

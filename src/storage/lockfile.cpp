@@ -3,10 +3,12 @@
 #include "filekind.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,13 +69,24 @@ void writeName(int fd, const QString& name)
 
 QString LockFile::currentUserName()
 {
-    const QString user = qEnvironmentVariable("USER");
-    return user.isEmpty() ? QStringLiteral("unknown") : user;
+    for (const char* variable : {"USER", "LOGNAME"}) {
+        const QString user = qEnvironmentVariable(variable);
+        if (!user.isEmpty())
+            return user;
+    }
+    // Started without a login environment (a service, a desktop launcher that clears it).
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name && *entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
+    return QStringLiteral("unknown");
 }
 
 QString LockFile::lockPathFor(const QString& addressFilePath)
 {
-    return withExtension(addressFilePath, QStringLiteral(".3Lq"));
+    // A file opened through a symbolic link is locked where it lives, so that an instance
+    // that opens it by its real name sees the same lock.
+    const QFileInfo info(addressFilePath);
+    const QString real = info.isSymLink() ? info.canonicalFilePath() : QString();
+    return withExtension(real.isEmpty() ? info.absoluteFilePath() : real, QStringLiteral(".3Lq"));
 }
 
 LockFile::LockFile(QString userName) : m_userName(std::move(userName))

@@ -1,10 +1,11 @@
+#include "clirun.h"
+#include "storage/lockfile.h"
 #include <QDir>
-#include <QProcessEnvironment>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "clirun.h"
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -172,6 +173,81 @@ TEST(Cli, ProtectTakesThePasswordFromTheEnvironmentOnly)
                   .exitCode,
               0);
     EXPECT_TRUE(runCli({QStringLiteral("info"), file}).out.contains("encrypted: no"));
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(Cli, CommandsThatWriteRespectTheLockOfARunningProgram)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Open.LX3"));
+    ASSERT_TRUE(QFile::copy(kSample, file));
+    const QByteArray before = bytesOf(file);
+    LockFile program(QStringLiteral("collega"));
+    ASSERT_EQ(program.acquire(file), LockFile::Result::Held);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMIDEX_PASSWORD"), QStringLiteral("sesam open"));
+    const QList<QStringList> writers = {
+        {QStringLiteral("resave"), file, file},
+        {QStringLiteral("resave"), kSample, file},
+        {QStringLiteral("sort"), kSample, QStringLiteral("--field"), QStringLiteral("2"),
+         QStringLiteral("--out"), file},
+        {QStringLiteral("protect"), file, QStringLiteral("--mode"), QStringLiteral("2")},
+        {QStringLiteral("new"), file, QStringLiteral("--basic"), QStringLiteral("--force")},
+    };
+    for (const QStringList& args : writers) {
+        const CliRun r = runCli(args, false, env);
+        EXPECT_EQ(r.exitCode, 1) << args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith("Bestand reeds in gebruik, alleen lees rechten!"))
+            << r.err.constData();
+        EXPECT_TRUE(r.err.contains("collega")) << r.err.constData();
+    }
+    EXPECT_EQ(bytesOf(file), before);
+    program.release();
+    EXPECT_EQ(runCli({QStringLiteral("resave"), file, file}).exitCode, 0);
+}
+
+TEST(Cli, WrittenNamesAreAddressFiles)
+{
+    QTemporaryDir dir;
+    // Another extension is refused; none gets ".LX3", as the program's save gives it.
+    const CliRun txt =
+        runCli({QStringLiteral("resave"), kSample, dir.filePath(QStringLiteral("uit.txt"))});
+    EXPECT_EQ(txt.exitCode, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("uit.txt"))));
+    for (const char* name : {"uit.LX0", "uit.LX4", "uit.BAK"})
+        EXPECT_EQ(
+            runCli({QStringLiteral("resave"), kSample, dir.filePath(QLatin1String(name))}).exitCode,
+            1)
+            << name;
+    ASSERT_EQ(
+        runCli({QStringLiteral("resave"), kSample, dir.filePath(QStringLiteral("uit"))}).exitCode,
+        0);
+    EXPECT_EQ(runCli({QStringLiteral("info"), dir.filePath(QStringLiteral("uit.LX3"))}).exitCode,
+              0);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("uit"))));
+
+    // "new" keeps an existing file unless told otherwise, and never empties its own example.
+    const QString existing = dir.filePath(QStringLiteral("uit.LX3"));
+    const QByteArray before = bytesOf(existing);
+    EXPECT_EQ(runCli({QStringLiteral("new"), existing, QStringLiteral("--basic")}).exitCode, 1);
+    EXPECT_EQ(runCli({QStringLiteral("new"), existing, QStringLiteral("--like"), existing,
+                      QStringLiteral("--force")})
+                  .exitCode,
+              1);
+    EXPECT_EQ(bytesOf(existing), before);
+    EXPECT_EQ(runCli({QStringLiteral("new"), existing, QStringLiteral("--basic"),
+                      QStringLiteral("--force")})
+                  .exitCode,
+              0);
+    EXPECT_NE(bytesOf(existing), before);
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList({QStringLiteral("*.LX0"), QStringLiteral("*.3Lq")}, QDir::Files)
+                    .isEmpty());
 }
 
 TEST(Cli, UnknownCommandAndBadArguments)
