@@ -97,8 +97,9 @@ TEST(Cli, ValidatePrintsTheStoredValueOrTheMessage)
         {"3", u"1-3-1950", 0, "ok: \"19500301\"\n"},
         {"3", u"30-02-1950", 1, "error 50: Ongeldige datum! Datum opmaak is dag-maand-jaar\n"},
         {"2", u"Jansen, Piet", 0, "ok: \"Jansen, Piet\"\n"},
-        {"1", u"x", 1, "error 1009: "},
-        {"12", u"x", 1, "error 1010: "},
+        // Checks without a message of their own print no code.
+        {"1", u"x", 1, "error: Veld"},
+        {"12", u"x", 1, "error: Veld 12 bestaat niet."},
     };
     for (const Case& c : cases) {
         const CliRun r = runCli({QStringLiteral("validate"), kSample, QLatin1String(c.field),
@@ -248,6 +249,48 @@ TEST(Cli, WrittenNamesAreAddressFiles)
     EXPECT_TRUE(QDir(dir.path())
                     .entryList({QStringLiteral("*.LX0"), QStringLiteral("*.3Lq")}, QDir::Files)
                     .isEmpty());
+}
+
+TEST(Cli, InputChecksRefuseWhatTheyCannotRead)
+{
+    // A condition on a field the file does not have.
+    const CliRun filter = runCli(
+        {QStringLiteral("filter"), kSample, QStringLiteral("--cond"), QStringLiteral("{V999}=x")});
+    EXPECT_EQ(filter.exitCode, 1);
+    EXPECT_TRUE(filter.out.isEmpty());
+    EXPECT_TRUE(filter.err.contains("bestaat niet")) << filter.err.constData();
+    // A date field with a criterion that is no date.
+    const CliRun select =
+        runCli({QStringLiteral("select"), kSample, QStringLiteral("--field"), QStringLiteral("3"),
+                QStringLiteral("--crit"), QStringLiteral("abc")});
+    EXPECT_EQ(select.exitCode, 1);
+    EXPECT_TRUE(select.out.isEmpty());
+    EXPECT_TRUE(select.err.startsWith("Ongeldige datum!")) << select.err.constData();
+
+    // Group separators only where grouping puts them; every code printed is a message.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gen.LX3"));
+    ASSERT_EQ(
+        runCli({QStringLiteral("generate"), file, QStringLiteral("--records"), QStringLiteral("3")})
+            .exitCode,
+        0);
+    const struct
+    {
+        const char* text;
+        const char* out;
+    } numbers[] = {{"1.234", "ok: 1234\n"}, {"123.456", "ok: 123456\n"}, {"1.5", "error: "},
+                   {"1.2.3", "error: "},    {"1234.5", "error: "},       {".123", "error: "}};
+    for (const auto& n : numbers) {
+        const CliRun r =
+            runCli({QStringLiteral("validate"), file, QStringLiteral("10"), QLatin1String(n.text)});
+        EXPECT_TRUE(r.out.startsWith(n.out)) << n.text << ": " << r.out.constData();
+    }
+    const CliRun date = runCli(
+        {QStringLiteral("validate"), kSample, QStringLiteral("3"), QStringLiteral("31-31-1950")});
+    const QRegularExpressionMatch code =
+        QRegularExpression(QStringLiteral("^error (\\d+):")).match(QString::fromUtf8(date.out));
+    ASSERT_TRUE(code.hasMatch()) << date.out.constData();
+    EXPECT_EQ(runCli({QStringLiteral("message"), code.captured(1)}).exitCode, 0);
 }
 
 TEST(Cli, UnknownCommandAndBadArguments)
