@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <cstring>
+#include <limits>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -126,6 +127,23 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
         result.message = QStringLiteral("Versleuteld bewaren kan niet zonder het wachtwoord.");
         return result;
     }
+    // A file that asks for its password carries a tag over all of its bytes, stored with the
+    // password check, so that no byte outside the sealed blocks can change unnoticed either
+    // (the header with the protection mode and the encrypted flag, the settings, the field
+    // table, the record count and order, the row heights).
+    std::optional<PasswordVerifier> verifier;
+    if (opt.cipher && (mode == 3 || encrypt)) {
+        // Whatever its cost: the reader judges that, the writer only keeps it.
+        verifier =
+            PasswordVerifier::fromText(f.fileInfo.GetData(0), 1, std::numeric_limits<int>::max());
+        if (verifier && !opt.cipher->belongsTo(*verifier))
+            verifier.reset();
+        if (!verifier) {
+            result.message = QStringLiteral(
+                "Bestand niet bewaard: de sleutel hoort niet bij het wachtwoord van het bestand.");
+            return result;
+        }
+    }
     if (anyExtraLabelText(f.options))
         flags |= AddressFileHeader::kLabelExtraPresent;
     if (f.emailSettings.u32(20) & 0x01)
@@ -179,7 +197,24 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
         le::setU16(w, f.formatWord);
         prefix.append(reinterpret_cast<const char*>(w), 2);
     }
-    prefix.append(f.fileInfo.WriteStreamStr());
+    qsizetype tagAt = -1;
+    if (verifier) {
+        // The tag goes at the end of the password line; while the tag is computed its place
+        // holds zero bytes.
+        const QString line = verifier->toText();
+        f.fileInfo.SetData(line + u'$' + QString(PasswordVerifier::kTagTextSize, u'A'), 0);
+        tagAt = prefix.size() + 4 + line.toUtf8().size() + 1;
+        prefix.append(f.fileInfo.WriteStreamStr());
+        f.fileInfo.SetData(line, 0);
+        if (prefix.mid(tagAt, PasswordVerifier::kTagTextSize) !=
+            QByteArray(PasswordVerifier::kTagTextSize, 'A')) {
+            result.message = QStringLiteral("Bestand niet bewaard: bestandsinformatie onleesbaar.");
+            return result;
+        }
+        std::memset(prefix.data() + tagAt, 0, PasswordVerifier::kTagTextSize);
+    } else {
+        prefix.append(f.fileInfo.WriteStreamStr());
+    }
     appendBlock(prefix, f.settings);
     appendBlock(prefix, f.gridFont);
     appendBlock(prefix, f.listPrintSettings);
@@ -255,9 +290,13 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
     constexpr qsizetype kChunk = qsizetype(1) << 20;
     QByteArray buf = std::move(prefix);
     buf.reserve(kChunk + 65536 + 4 + f.recordSize());
+    const std::unique_ptr<FileCipher::Authenticator> auth =
+        verifier ? opt.cipher->authenticator() : nullptr;
     auto flush = [&](bool force) {
         if (!force && buf.size() < kChunk)
             return true;
+        if (auth)
+            auth->add(buf);
         const qint64 w = device.write(buf);
         const bool ok = w == buf.size();
         buf.truncate(0); // keeps the allocation
@@ -324,6 +363,12 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
     }
     if (!flush(true)) {
         return writeError();
+    }
+    if (auth) {
+        const QByteArray tag = auth->finish().toBase64();
+        if (tag.size() != PasswordVerifier::kTagTextSize || !device.seek(tagAt) ||
+            device.write(tag) != tag.size())
+            return writeError();
     }
 
     // The header in memory follows what was written, keeping the protection it had.

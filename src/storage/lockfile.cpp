@@ -1,5 +1,6 @@
 #include "lockfile.h"
 
+#include "core/messagecatalogue.h"
 #include "filekind.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ constexpr int kAttempts = 10;
 
 QString errnoText(int e)
 {
-    return QString::fromLocal8Bit(std::strerror(e));
+    return systemErrorReason(e);
 }
 
 QString firstLine(int fd)
@@ -156,7 +157,7 @@ LockFile::Result LockFile::acquire(const QString& addressFilePath)
         m_fd = fd;
         return Result::Held;
     }
-    m_error = QStringLiteral("lock file keeps changing");
+    m_error = QStringLiteral("het slotbestand verandert steeds");
     return Result::Failed;
 }
 
