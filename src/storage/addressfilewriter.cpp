@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -423,6 +424,8 @@ SaveResult noAccess(const QString& reason)
     return refused(int(MessageCode::FileNotSavedNoAccess), reason);
 }
 
+constexpr int kTemporaryLetters = 8;
+
 /// Creates a new file next to `base` with a name nobody else uses: base + "." + random
 /// letters + ".LX0". Exclusive creation never opens an existing file, nor follows a
 /// symbolic link planted under the name.
@@ -431,7 +434,7 @@ int createTemporary(const QString& base, QString* name)
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString suffix;
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < kTemporaryLetters; ++i)
             suffix += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(36)]);
         *name = base + u'.' + suffix + QStringLiteral(".LX0");
         const int fd = ::open(QFile::encodeName(*name).constData(),
@@ -441,6 +444,24 @@ int createTemporary(const QString& base, QString* name)
     }
     errno = EEXIST;
     return -1;
+}
+
+/// Deletes the temporary files that interrupted saves of `base` left in `dir`.
+void removeLeftoverTemporaries(const QString& dir, const QString& base)
+{
+    const QString prefix = base + u'.';
+    const qsizetype size = prefix.size() + kTemporaryLetters + 4;
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : names) {
+        if (name.size() != size || !name.startsWith(prefix) ||
+            !name.endsWith(QLatin1String(".LX0")))
+            continue;
+        const QStringView letters = QStringView(name).sliced(prefix.size(), kTemporaryLetters);
+        if (std::all_of(letters.begin(), letters.end(), [](QChar c) {
+                return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+            }))
+            QFile::remove(dir + u'/' + name);
+    }
 }
 
 } // namespace
@@ -500,6 +521,11 @@ SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOpt
         // Failed: this folder or file system keeps no lock files; the save goes on as it
         // would without one.
     }
+    // Under the lock no other save of this file runs: a temporary file of it can only be
+    // left over from a save that was interrupted.
+    const bool locked = ownLock.isHeld() || (options.lock && options.lock->isHeld());
+    if (locked)
+        removeLeftoverTemporaries(dir, target.completeBaseName());
 
     auto step = [&](SaveStep s) { return !options.beforeStep || options.beforeStep(s); };
     QString temp;
