@@ -502,8 +502,13 @@ SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOpt
     const QString dir = target.absolutePath();
     const QString base = dir + u'/' + target.completeBaseName();
     const QString backup = base + QStringLiteral(".BAK");
-    if (!QFileInfo(dir).isDir())
-        return refused(int(MessageCode::NotSavedProtectedFolder), systemErrorReason(ENOENT));
+    if (!QFileInfo(dir).isDir()) {
+        // A folder that is missing is not a protected one.
+        SaveResult r = refused(int(MessageCode::FolderDoesNotExist), QString());
+        r.message = QStringLiteral("Bestand niet bewaard! %1 %2").arg(r.message, dir);
+        r.reason = QStringLiteral("Bestand niet bewaard! %1").arg(dir);
+        return r;
+    }
     if (::access(QFile::encodeName(dir).constData(), W_OK | X_OK) != 0)
         return refused(int(MessageCode::NotSavedProtectedFolder), systemErrorReason(errno));
 
@@ -536,6 +541,8 @@ SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOpt
             const int e = errno;
             if (e == EACCES || e == EPERM || e == EROFS)
                 return refused(int(MessageCode::NotSavedProtectedFolder), systemErrorReason(e));
+            if (e == ENOENT || e == ENOTDIR)
+                return refused(int(MessageCode::FolderDoesNotExist), dir);
             return noAccess(systemErrorReason(e));
         }
         // The new version keeps the permissions of the one it replaces.

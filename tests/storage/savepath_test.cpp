@@ -1,5 +1,6 @@
 #include "core/addressfile.h"
 #include "core/clock.h"
+#include "core/messagecatalogue.h"
 #include "storage/addressfilereader.h"
 #include "storage/addressfilewriter.h"
 #include "storage/basiclayout.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -186,7 +188,10 @@ TEST(SavePath, RefusedTargetsAreLeftAsTheyWere)
     // A folder that does not exist is not "protected".
     r = SaveAddressFile(*fileNamed(QStringLiteral("X")), dir.filePath(QStringLiteral("weg/A.LX3")));
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.reason, QStringLiteral("map bestaat niet"));
+    EXPECT_EQ(r.messageCode, 7);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("Bestand niet bewaard! Map bestaat niet!")))
+        << r.message.toStdString();
+    EXPECT_FALSE(r.message.contains(QStringLiteral("beveiligd")));
     EXPECT_TRUE(leftovers(dir).isEmpty());
 }
 
@@ -197,6 +202,21 @@ TEST(SavePath, ALeftoverTemporaryOfTheOldNameIsNoObstacle)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Adressen.LX0")));
     EXPECT_TRUE(SaveAddressFile(*fileNamed(QStringLiteral("Nieuw")), path).ok);
     EXPECT_EQ(nameIn(path), QStringLiteral("Nieuw"));
+}
+
+TEST(SavePath, SystemErrorsAreGivenInDutch)
+{
+    const struct
+    {
+        int error;
+        const char* reason;
+    } cases[] = {{ENOSPC, "schijf vol"},           {EDQUOT, "schijf vol"},
+                 {EACCES, "geen toegang"},         {EPERM, "geen toegang"},
+                 {ENOENT, "map bestaat niet"},     {EISDIR, "is een map"},
+                 {EROFS, "schijf is alleen-lezen"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(systemErrorReason(c.error), QString::fromUtf8(c.reason)) << c.error;
+    EXPECT_EQ(systemErrorReason(12345), QStringLiteral("systeemfout 12345"));
 }
 
 TEST(OpenPath, NonRegularFilesAreRefusedAtOnce)
