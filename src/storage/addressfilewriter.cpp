@@ -514,8 +514,9 @@ SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOpt
 
     // One save at a time: under the file's lock, held by the caller or taken here.
     LockFile ownLock;
-    if (!options.lock || !options.lock->isHeld() ||
-        options.lock->path() != LockFile::lockPathFor(targetPath)) {
+    const bool callerHolds = options.lock && options.lock->isHeld() &&
+                             options.lock->path() == LockFile::lockPathFor(targetPath);
+    if (!callerHolds) {
         if (ownLock.acquire(targetPath) == LockFile::Result::HeldByOther) {
             const QString who = ownLock.holder();
             return refused(int(MessageCode::FileInUseReadOnly),
@@ -528,8 +529,7 @@ SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOpt
     }
     // Under the lock no other save of this file runs: a temporary file of it can only be
     // left over from a save that was interrupted.
-    const bool locked = ownLock.isHeld() || (options.lock && options.lock->isHeld());
-    if (locked)
+    if (callerHolds || ownLock.isHeld())
         removeLeftoverTemporaries(dir, target.completeBaseName());
 
     auto step = [&](SaveStep s) { return !options.beforeStep || options.beforeStep(s); };
