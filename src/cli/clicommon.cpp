@@ -1,8 +1,11 @@
 #include "clicommon.h"
 
 #include "core/addressfile.h"
+#include "core/messagecatalogue.h"
 #include "core/numberformat.h"
 #include "storage/addressfilereader.h"
+#include "storage/filekind.h"
+#include "storage/lockfile.h"
 
 #include "core/fieldvalue.h"
 #include "core/money.h"
@@ -29,6 +32,31 @@ int reportError(const QString& message)
 void printOut(const QString& text)
 {
     std::fputs(text.toUtf8().constData(), stdout);
+}
+
+std::optional<QString> addressFileTarget(const QString& name)
+{
+    const QString ext = fileExtension(name);
+    if (ext.isEmpty())
+        return name + QStringLiteral(".LX3");
+    if (ext.compare(QLatin1String(".LX3"), Qt::CaseInsensitive) == 0)
+        return name;
+    reportError(QStringLiteral("Niet bewaard: een adresbestand krijgt de extensie .LX3, niet %1 "
+                               "(%2).")
+                    .arg(ext, name));
+    return std::nullopt;
+}
+
+bool lockForWriting(LockFile& lock, const QString& path)
+{
+    if (lock.acquire(path) != LockFile::Result::HeldByOther)
+        return true; // Failed: no lock files here; the save goes on as the program's would
+    QString text = composeMessage(int(MessageCode::FileInUseReadOnly), QString(), false).text;
+    text += lock.holder().isEmpty()
+                ? QStringLiteral(" (niet bewaard)")
+                : QStringLiteral(" (niet bewaard, in gebruik bij %1)").arg(lock.holder());
+    reportError(text);
+    return false;
 }
 
 OpenedFile::OpenedFile() = default;

@@ -8,6 +8,7 @@
 class AddressFile;
 class FileCipher;
 class FieldValue;
+class LockFile;
 
 /// An opened file with, when it is encrypted, the cipher to save it again.
 struct OpenedFile
@@ -24,6 +25,15 @@ struct OpenedFile
 /// failure prints the one-line Dutch reason on stderr.
 OpenedFile openDocument(const QString& path);
 std::unique_ptr<AddressFile> openOrReport(const QString& path);
+
+/// The name an address file is written under, as the program saves: ".LX3" added to a name
+/// without extension. A name with another extension is refused (message on stderr): a file
+/// written under it would not open as an address file.
+std::optional<QString> addressFileTarget(const QString& name);
+/// Takes the lock of the address file `path` before a command writes it, the lock a running
+/// program holds on the file it has open. False, after the message that the file is in use,
+/// when another instance holds it.
+bool lockForWriting(LockFile& lock, const QString& path);
 
 /// A password from the environment variable `variable`, or else typed at the terminal
 /// without echo. Never from the command line. Nothing when neither is available.

@@ -35,9 +35,12 @@ int runGenerate(const QStringList& args)
     const FixedClock sampleClock(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
     const auto file = generateAddressFile(
         int(records), seed, !sample, sample ? static_cast<const Clock*>(&sampleClock) : nullptr);
+    const std::optional<QString> target = addressFileTarget(out);
+    if (!target)
+        return 1;
     SaveOptions options;
     options.newIdentity = true;
-    const SaveResult r = SaveAddressFile(*file, out, options);
+    const SaveResult r = SaveAddressFile(*file, *target, options);
     if (!r.ok)
         return reportError(r.message);
     return 0;

@@ -19,11 +19,13 @@ constexpr Command kCommands[] = {
     {"generate", runGenerate, "generate UIT --records N [--seed S] [--sample]"},
     {"validate", runValidate, "validate BESTAND VELD TEKST"},
     {"message", runMessage, "message CODE [EXTRA]"},
-    {"new", runNew, "new UIT --basic | --empty | --like BESTAND [--keep-lists]"},
+    {"new", runNew, "new UIT --basic | --empty | --like BESTAND [--keep-lists] [--force]"},
     {"select", runSelect,
-     "select BESTAND --field N --crit TEKST [--method begins|equal|contains|ends] [--no-wildcards]"},
+     "select BESTAND --field N --crit TEKST [--method begins|equal|contains|ends] "
+     "[--no-wildcards]"},
     {"search", runSearch, "search BESTAND TEKST [--fields N,M] [--whole-words] [--wildcards]"},
-    {"sort", runSort, "sort BESTAND --field N [--field M ...] [--desc] [--options 0xNNNN] [--out UIT]"},
+    {"sort", runSort,
+     "sort BESTAND --field N [--field M ...] [--desc] [--options 0xNNNN] [--out UIT]"},
     {"filter", runFilter, "filter BESTAND --cond TEKST [--field N]"},
     {"protect", runProtect, "protect BESTAND --mode 0|1|2|3 [--encrypt] [--field-password]"},
 };

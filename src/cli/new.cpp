@@ -1,17 +1,21 @@
 #include "clicommon.h"
+
 #include "core/addressfile.h"
 #include "storage/addressfilewriter.h"
 #include "storage/basiclayout.h"
+#include "storage/lockfile.h"
 #include "storage/newfile.h"
+#include <QFileInfo>
 
 int runNew(const QStringList& args)
 {
     const QString usage = QStringLiteral(
-        "Gebruik: lumidex-cli new UIT --basic | --empty | --like BESTAND [--keep-lists]");
+        "Gebruik: lumidex-cli new UIT --basic | --empty | --like BESTAND [--keep-lists] [--force]");
     QString out;
     QString like;
     int kind = 0; // 1 empty, 2 basic, 3 like
     bool keepLists = false;
+    bool force = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == u"--basic" || a == u"--empty") {
@@ -23,6 +27,8 @@ int runNew(const QStringList& args)
             like = args[++i];
         } else if (a == u"--keep-lists") {
             keepLists = true;
+        } else if (a == u"--force") {
+            force = true;
         } else if (!a.startsWith(u"--") && out.isEmpty()) {
             out = a;
         } else {
@@ -34,6 +40,22 @@ int runNew(const QStringList& args)
     if (kind == 1)
         return reportError(QStringLiteral(
             "Een leeg bestand zonder velden wordt niet gemaakt: definieer eerst velden."));
+    const std::optional<QString> target = addressFileTarget(out);
+    if (!target)
+        return 1;
+    const QFileInfo targetInfo(*target);
+    if (kind == 3 && targetInfo.exists() && QFileInfo(like).exists() &&
+        targetInfo.canonicalFilePath() == QFileInfo(like).canonicalFilePath())
+        return reportError(QStringLiteral("Niet bewaard: het nieuwe bestand kan niet het "
+                                          "voorbeeldbestand zelf zijn (%1).")
+                               .arg(*target));
+    if ((targetInfo.exists() || targetInfo.isSymLink()) && !force)
+        return reportError(QStringLiteral("Niet bewaard: %1 bestaat al (gebruik --force om het "
+                                          "te vervangen).")
+                               .arg(*target));
+    LockFile lock;
+    if (!lockForWriting(lock, *target))
+        return 1;
     std::unique_ptr<AddressFile> file;
     if (kind == 2) {
         file = makeBasicAddressFile();
@@ -45,6 +67,7 @@ int runNew(const QStringList& args)
     }
     SaveOptions options;
     options.newIdentity = true;
-    const SaveResult r = SaveAddressFile(*file, out, options);
+    options.lock = &lock;
+    const SaveResult r = SaveAddressFile(*file, *target, options);
     return r.ok ? 0 : reportError(r.message);
 }

@@ -1,6 +1,7 @@
 #include "clicommon.h"
 #include "core/addressfile.h"
 #include "storage/addressfilewriter.h"
+#include "storage/lockfile.h"
 #include "storage/protection.h"
 
 namespace {
@@ -66,6 +67,9 @@ int runProtect(const QStringList& args)
         (request.encrypt && request.mode == 0) ||
         (request.fieldDefinitionPassword && request.mode != 3))
         return reportError(usage);
+    LockFile lock;
+    if (!addressFileTarget(path) || !lockForWriting(lock, path))
+        return 1;
     OpenedFile opened = openDocument(path);
     if (!opened)
         return 1;
@@ -83,6 +87,7 @@ int runProtect(const QStringList& args)
         reportError(protectionMessage(outcome.messageCode)); // applied without the second one
     SaveOptions options;
     options.cipher = outcome.cipher.get();
+    options.lock = &lock;
     const SaveResult r = SaveAddressFile(*opened.file, path, options);
     return r.ok ? 0 : reportError(r.message);
 }

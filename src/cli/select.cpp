@@ -1,5 +1,6 @@
 #include "clicommon.h"
 #include "core/addressfile.h"
+#include "core/messagecatalogue.h"
 #include "search/selection.h"
 
 namespace {
@@ -78,6 +79,8 @@ int runSelect(const QStringList& args)
     criteria.setText(field, criterion);
     Selection selection;
     const SelectionResult r = selection.run(*file, criteria, options, SelectionMode::Select);
+    if (r.refusedCode)
+        return reportError(composeMessage(r.refusedCode, QString(), false).text);
     QString out;
     for (int index : r.matches)
         out += QString::number(file->records.RecordAt(index).RecID()) + u'\n';

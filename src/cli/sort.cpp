@@ -2,6 +2,7 @@
 #include "core/addressfile.h"
 #include "search/sortkey.h"
 #include "storage/addressfilewriter.h"
+#include "storage/lockfile.h"
 
 namespace {
 
@@ -43,6 +44,13 @@ int runSort(const QStringList& args)
     }
     if (path.isEmpty() || fields.empty() || fields.size() > size_t(1 + sortkey::kMaxFollowUps))
         return reportError(kUsage);
+    LockFile lock;
+    if (!out.isEmpty()) {
+        const std::optional<QString> target = addressFileTarget(out);
+        if (!target || !lockForWriting(lock, *target))
+            return 1;
+        out = *target;
+    }
     const OpenedFile opened = openDocument(path);
     if (!opened)
         return 1;
@@ -73,6 +81,7 @@ int runSort(const QStringList& args)
     if (!out.isEmpty()) {
         SaveOptions save;
         save.cipher = opened.cipher.get();
+        save.lock = &lock;
         const SaveResult r = SaveAddressFile(file, out, save);
         if (!r.ok)
             return reportError(r.message);

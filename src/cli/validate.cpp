@@ -1,5 +1,6 @@
 #include "clicommon.h"
 #include "core/addressfile.h"
+#include "core/messagecatalogue.h"
 #include "core/validation.h"
 
 int runValidate(const QStringList& args)
@@ -20,15 +21,17 @@ int runValidate(const QStringList& args)
             .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
             .replace(u'\r', u' ')
             .replace(u'\n', u' ');
-        printOut(QStringLiteral("error %1: %2\n").arg(int(check.error)).arg(text));
+        // The code printed is one the message command knows (the date messages); other
+        // checks have no message of their own in the catalogue.
+        const int code = int(check.error);
+        printOut(isCatalogueCode(code) ? QStringLiteral("error %1: %2\n").arg(code).arg(text)
+                                       : QStringLiteral("error: %1\n").arg(text));
         return 1;
     }
     // Stored in the scratch record, then read back as the file would hold it.
     TGegevens& scratch = file->records.RecordAt(0);
     if (!scratch.SetVeldStr(field, check.text)) {
-        printOut(QStringLiteral("error %1: %2\n")
-                     .arg(int(InputError::NoInput))
-                     .arg(QStringLiteral("Waarde kan niet worden opgeslagen.")));
+        printOut(QStringLiteral("error: Waarde kan niet worden opgeslagen.\n"));
         return 1;
     }
     printOut(QStringLiteral("ok: ") + QString::fromUtf8(jsonValue(scratch.VeldStr(field))) + u'\n');

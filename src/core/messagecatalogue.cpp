@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <cerrno>
+
 #include <algorithm>
 
 using namespace messageoption;
@@ -232,6 +234,45 @@ QString bracketKind(int variant)
 }
 
 } // namespace
+
+QString systemErrorReason(int e)
+{
+    switch (e) {
+    case 0:
+        return QStringLiteral("onbekende oorzaak");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("schijf vol");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("geen toegang");
+    case EROFS:
+        return QStringLiteral("schijf is alleen-lezen");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("map bestaat niet");
+    case EISDIR:
+        return QStringLiteral("is een map");
+    case EEXIST:
+        return QStringLiteral("bestand bestaat al");
+    case ENAMETOOLONG:
+        return QStringLiteral("naam te lang");
+    case EIO:
+        return QStringLiteral("leesfout of schrijffout van de schijf");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("te veel open bestanden");
+    case ELOOP:
+        return QStringLiteral("te veel koppelingen na elkaar");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("bestand is in gebruik");
+    case EXDEV:
+        return QStringLiteral("ander station");
+    default:
+        return QStringLiteral("systeemfout %1").arg(e);
+    }
+}
 
 bool isCatalogueCode(int code)
 {

@@ -134,6 +134,11 @@ struct MessageValues
 MessageRequest composeMessage(int code, const MessageValues& values);
 MessageRequest composeMessage(int code, const QString& extra, bool filterOn);
 
+/// The reason of a failed file operation in Dutch, from its system error number (errno):
+/// disk full, no permission, folder missing, is a folder, and so on. Messages that report a
+/// file error append this instead of the system's own (English) text.
+QString systemErrorReason(int errorNumber);
+
 /// Whether the low 16 bits of `code` name a message of the catalogue.
 bool isCatalogueCode(int code);
 

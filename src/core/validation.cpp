@@ -42,13 +42,35 @@ InputCheck success(QString text)
     return c;
 }
 
-// Removes thousands separators and blanks; the decimal separator stays.
+// Whether the thousands separators in `text` stand where grouping puts them: between groups
+// of three digits left of the decimal separator, the first group one to three digits.
+bool wellGrouped(QStringView text, const NumberFormat& nf)
+{
+    const qsizetype decimal = text.indexOf(nf.decimalSeparator);
+    if (decimal >= 0 && text.sliced(decimal).contains(nf.thousandsSeparator))
+        return false;
+    QStringView whole = decimal >= 0 ? text.first(decimal) : text;
+    if (whole.startsWith(u'-') || whole.startsWith(u'+'))
+        whole = whole.sliced(1);
+    const QList<QStringView> groups = whole.split(nf.thousandsSeparator);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const qsizetype n = groups[i].size();
+        if (i == 0 ? (n < 1 || n > 3) : n != 3)
+            return false;
+    }
+    return true;
+}
+
+// Removes thousands separators and blanks; the decimal separator stays. A separator out of
+// place ("1.5" or "1.2.3" where "." groups thousands) is kept, so that the text is no number:
+// it is a mistyped decimal or date, not 15 or 123.
 QString plainNumber(QString text, const NumberFormat& nf)
 {
     text = text.trimmed();
-    if (nf.thousandsSeparator != nf.decimalSeparator)
-        text.remove(nf.thousandsSeparator);
     text.remove(u' ');
+    if (nf.thousandsSeparator != nf.decimalSeparator && text.contains(nf.thousandsSeparator) &&
+        wellGrouped(text, nf))
+        text.remove(nf.thousandsSeparator);
     return text;
 }
 

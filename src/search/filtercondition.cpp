@@ -591,6 +591,13 @@ bool ConditionReader::compile(const std::vector<SyntaxTerm>& in, std::vector<Ter
             continue;
         }
         t.field = s.hasFieldCode ? s.field : m_ownField;
+        // A condition on a field the file does not have would quietly hold for no record.
+        if (s.hasFieldCode && t.field != 255 && !m_file.fields.isValid(t.field)) {
+            error = {ConditionError::BadFieldCode,
+                     QStringLiteral("Veld %1 in de voorwaarde bestaat niet.").arg(t.field),
+                     s.position};
+            return false;
+        }
         if (m_file.fields.isValid(t.field)) {
             const FieldDef& def = m_file.fields.at(t.field);
             t.master = def.isMasterField();
@@ -616,6 +623,12 @@ bool ConditionReader::compileValue(const SyntaxTerm& s, Term* t)
     bool bad = false;
     int field = 0;
     if (fieldCodeAt(v, &field, &bad) == v.size() && !v.isEmpty()) {
+        if (field != 255 && !m_file.fields.isValid(field)) {
+            error = {ConditionError::BadFieldCode,
+                     QStringLiteral("Veld %1 in de voorwaarde bestaat niet.").arg(field),
+                     s.position};
+            return false;
+        }
         t->value = Term::Value::Field;
         t->valueField = field;
         return true;

@@ -112,6 +112,8 @@ struct Preparation
     bool wildcards = true;
     bool caseSensitive = false;
     bool invalidDateSearch = false;
+    /// The date order of a date field whose criterion is no date, -1 when all are.
+    int notADateOrder = -1;
 };
 
 // Text fields whose compared text is the stored line itself (no name swap, not global).
@@ -195,6 +197,10 @@ Preparation prepare(const AddressFile& file, const QueryCriteria& criteria,
             p.kind = Prepared::Kind::Date;
             const int order = qMin(2, file.fields.at(c.field).u8(FieldDef::DisplayOff) & 0x03);
             p.date = c.date && !c.date->isEmpty() ? *c.date : parseDateCriterion(text, order);
+            // Parts that cannot be read stand for any ("x-3-y" is any day in March), but a
+            // criterion without a single readable part is no date.
+            if (p.date.isEmpty() && !text.trimmed().isEmpty())
+                out.notADateOrder = order;
             if (p.date.day == 99)
                 out.invalidDateSearch = true;
             out.items.push_back(std::move(p));
@@ -530,6 +536,13 @@ SelectionResult Selection::run(AddressFile& file, const QueryCriteria& criteria,
     const Preparation prep = prepare(file, criteria, options);
     if (prep.items.empty())
         return r;
+    if (prep.notADateOrder >= 0) {
+        // Read as a date it would be no criterion at all and select every record.
+        r.refusedCode = int(MessageCode::InvalidDateDayMonthYear) + prep.notADateOrder;
+        if (asker)
+            ShowMessageCode(*asker, r.refusedCode);
+        return r;
+    }
     r.ran = true;
     r.invalidDateSearch = prep.invalidDateSearch;
     const HolidayCalendar* calendar = holidays ? holidays : file.holidays;

@@ -138,6 +138,9 @@ struct SelectionResult
     bool reachedEnd = false;
     /// A date criterion asked for invalid dates (day 99).
     bool invalidDateSearch = false;
+    /// The criterion of a date field is no date: the date message of this code (50..52) was
+    /// shown and nothing ran.
+    int refusedCode = 0;
     /// The filter now passes the result (filter command, or "Activeer filter" after a
     /// selection that grew): the window applies and shows it, and closes the query form
     /// unless it is kept open.

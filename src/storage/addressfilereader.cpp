@@ -7,12 +7,18 @@
 #include "core/fieldtypes.h"
 #include "filecipher.h"
 #include "core/loadbuffer.h"
+#include "core/messagecatalogue.h"
 
 #include <QBuffer>
-#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +122,37 @@ public:
         }
         m_bufPos += got - buffered;
         return out;
+    }
+    /// Feeds the whole device through `auth`, the `holeSize` bytes at `holeAt` as zeros (they
+    /// are handed out in `hole`), and comes back to where reading was.
+    bool authenticateAll(FileCipher::Authenticator& auth, qint64 holeAt, qint64 holeSize,
+                         QByteArray* hole)
+    {
+        // The device stands just behind the buffer.
+        const qint64 resume = m_bufPos + m_buf.size();
+        if (!m_dev.seek(0))
+            return false;
+        QByteArray chunk;
+        for (qint64 done = 0; done < m_size;) {
+            chunk.resize(qMin<qint64>(1 << 20, m_size - done));
+            for (qint64 got = 0; got < chunk.size();) {
+                const qint64 r = m_dev.read(chunk.data() + got, chunk.size() - got);
+                if (r <= 0) {
+                    m_ioError = true;
+                    return false;
+                }
+                got += r;
+            }
+            const qint64 from = qMax(holeAt, done);
+            const qint64 to = qMin(holeAt + holeSize, done + chunk.size());
+            for (qint64 i = from; i < to; ++i) {
+                hole->append(chunk[i - done]);
+                chunk[i - done] = '\0';
+            }
+            auth.add(chunk);
+            done += chunk.size();
+        }
+        return m_dev.seek(resume);
     }
     /// Goes back a few bytes that are still in the buffer.
     void unread(qint64 n) { m_at -= qMin(n, m_at); }
@@ -354,16 +391,21 @@ LoadResult Reader::run()
     }
 
     // A protected file: check the password against the stored verifier before anything else.
+    // A password line with a tag belongs to a file that asks for its password, whatever the
+    // header says: the header is checked against the tag, not believed.
     const bool encrypted = h.isEncrypted();
-    if (h.protectionMode() == 3 || encrypted) {
-        const QString stored = f.fileInfo.GetData(0);
-        if (version < 16 || (!stored.isEmpty() && !PasswordVerifier::looksLikeVerifier(stored)))
+    const QString passwordLine = f.fileInfo.GetData(0);
+    const bool tagged =
+        PasswordVerifier::looksLikeVerifier(passwordLine) && passwordLine.count(u'$') == 4;
+    if (h.protectionMode() == 3 || encrypted || tagged) {
+        if (version < 16 ||
+            (!passwordLine.isEmpty() && !PasswordVerifier::looksLikeVerifier(passwordLine)))
             return fail(LoadError::ForeignProtection,
                         QStringLiteral("Dit bestand is beveiligd door een oudere versie van het "
                                        "programma en kan niet worden geopend: de sleutel van die "
                                        "versie is niet bekend."));
-        if (!stored.isEmpty()) {
-            const auto verifier = PasswordVerifier::fromText(stored);
+        if (!passwordLine.isEmpty()) {
+            const auto verifier = PasswordVerifier::fromText(passwordLine, m_opt.minIterations);
             if (!verifier)
                 return damaged(QStringLiteral("wachtwoordcontrole onleesbaar"));
             const std::optional<QString> password =
@@ -374,6 +416,25 @@ LoadResult Reader::run()
             if (!m_cipher)
                 return fail(LoadError::WrongPassword,
                             QStringLiteral("Toegang geweigerd, wachtwoord is niet correct"));
+            // Files written before the tag existed are read as they are; they get it on the
+            // next save.
+            if (!verifier->tag.isEmpty()) {
+                const qint64 tagEnd =
+                    AddressFileHeader::size + 2 + 4 + qint64(passwordLine.toUtf8().size());
+                const auto auth = m_cipher->authenticator();
+                QByteArray hole;
+                if (!m_in.authenticateAll(*auth, tagEnd - PasswordVerifier::kTagTextSize,
+                                          PasswordVerifier::kTagTextSize, &hole))
+                    return fail(LoadError::IoError, QStringLiteral("leesfout"));
+                const QByteArray computed = auth->finish();
+                if (hole != passwordLine.right(PasswordVerifier::kTagTextSize).toLatin1() ||
+                    computed.size() != verifier->tag.size() ||
+                    CRYPTO_memcmp(computed.constData(), verifier->tag.constData(),
+                                  size_t(computed.size())) != 0)
+                    return damaged(QStringLiteral("de controle van het beveiligde bestand is "
+                                                  "mislukt: het is beschadigd of gewijzigd"));
+            }
+            f.fileInfo.SetData(verifier->toText(), 0);
         } else if (encrypted) {
             return damaged(QStringLiteral("versleuteld zonder wachtwoordcontrole"));
         }
@@ -624,7 +685,19 @@ LoadResult Reader::run()
         for (int i = 1; i <= f.records.recordCount(); ++i)
             f.records.RecordAt(i).CelHoogte = le::i16(p + 4 + 2 * (i - 1));
         f.rowHeightsValid = true;
+        at = restSize;
     }
+    // Whatever is left is data this reader did not take in (most often records beyond a
+    // record count that is too low): opening the file would let the next save drop it.
+    if (rowHeights && !f.rowHeightsValid && restSize - at < rowHeightBytes)
+        return damaged(QStringLiteral("de rijhoogten zijn afgebroken (%1 van %2 bytes)")
+                           .arg(restSize - at)
+                           .arg(rowHeightBytes));
+    if (at < restSize)
+        return damaged(QStringLiteral("na de gelezen gegevens staan nog %1 bytes (meer records "
+                                      "dan de %2 in de kop?)")
+                           .arg(restSize - at)
+                           .arg(stored));
     f.records.setLoadBuffer(std::move(rest));
     if (m_in.failed())
         return fail(LoadError::IoError, QStringLiteral("leesfout"));
@@ -685,15 +758,30 @@ LoadResult LoadAddressFile(const QString& path, const ReadOptions& options)
         r.message = QStringLiteral("Geen adresbestand (alleen .LX3, .LX4 en .BAK): %1").arg(path);
         return r;
     }
-    QFile file(path);
-    if (!file.exists()) {
+    // Opened without waiting (a named pipe would block the open for ever) and checked to be a
+    // regular file before anything is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
         r.error = LoadError::IoError;
-        r.message = QStringLiteral("Bestand niet gevonden: %1").arg(path);
+        r.message = e == ENOENT ? QStringLiteral("Bestand niet gevonden: %1").arg(path)
+                                : QStringLiteral("Kan bestand niet openen: %1 (%2)")
+                                      .arg(path, systemErrorReason(e));
         return r;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        r.error = LoadError::NotAddressFile;
+        r.message = QStringLiteral("Geen adresbestand: %1 is geen gewoon bestand.").arg(path);
+        return r;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         r.error = LoadError::IoError;
-        r.message = QStringLiteral("Kan bestand niet openen: %1 (%2)").arg(path, file.errorString());
+        r.message = QStringLiteral("Kan bestand niet openen: %1").arg(path);
         return r;
     }
     return readAddressFile(file, options);

@@ -21,6 +21,8 @@ struct ReadOptions
     const Clock* clock = nullptr;
     /// Asked for the password of a protected file; nothing means the user cancelled.
     std::function<std::optional<QString>()> password;
+    /// The lowest key-derivation cost accepted from a file (tests make files cheaply).
+    int minIterations = PasswordVerifier::kMinIterations;
 };
 
 /// Reads a complete address file (".LX3", ".LX4" or ".BAK") into a new model.

@@ -3,17 +3,24 @@
 #include "core/addressfile.h"
 #include "core/clock.h"
 #include "core/dosdatetime.h"
+#include "core/messagecatalogue.h"
 #include "filecipher.h"
+#include "filekind.h"
+#include "lockfile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -77,10 +84,15 @@ void renumberRecords(AddressFile& f)
     f.header.setNextId(quint32(f.records.count() - 1));
 }
 
-QString writeError(const QIODevice& device)
+SaveResult writeError()
 {
-    return QStringLiteral("Bestand niet bewaard! Geen toegang (ReadOnly, Disk vol, …?) (%1)")
-        .arg(device.errorString());
+    const int e = errno;
+    SaveResult r;
+    r.messageCode = 5;
+    r.reason = systemErrorReason(e);
+    r.message = QStringLiteral("Bestand niet bewaard! Geen toegang (ReadOnly, Disk vol, …?) (%1)")
+                    .arg(r.reason);
+    return r;
 }
 
 } // namespace
@@ -115,6 +127,23 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
     if (encrypt && !opt.cipher) {
         result.message = QStringLiteral("Versleuteld bewaren kan niet zonder het wachtwoord.");
         return result;
+    }
+    // A file that asks for its password carries a tag over all of its bytes, stored with the
+    // password check, so that no byte outside the sealed blocks can change unnoticed either
+    // (the header with the protection mode and the encrypted flag, the settings, the field
+    // table, the record count and order, the row heights).
+    std::optional<PasswordVerifier> verifier;
+    if (opt.cipher && (mode == 3 || encrypt)) {
+        // Whatever its cost: the reader judges that, the writer only keeps it.
+        verifier =
+            PasswordVerifier::fromText(f.fileInfo.GetData(0), 1, std::numeric_limits<int>::max());
+        if (verifier && !opt.cipher->belongsTo(*verifier))
+            verifier.reset();
+        if (!verifier) {
+            result.message = QStringLiteral(
+                "Bestand niet bewaard: de sleutel hoort niet bij het wachtwoord van het bestand.");
+            return result;
+        }
     }
     if (anyExtraLabelText(f.options))
         flags |= AddressFileHeader::kLabelExtraPresent;
@@ -169,7 +198,24 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
         le::setU16(w, f.formatWord);
         prefix.append(reinterpret_cast<const char*>(w), 2);
     }
-    prefix.append(f.fileInfo.WriteStreamStr());
+    qsizetype tagAt = -1;
+    if (verifier) {
+        // The tag goes at the end of the password line; while the tag is computed its place
+        // holds zero bytes.
+        const QString line = verifier->toText();
+        f.fileInfo.SetData(line + u'$' + QString(PasswordVerifier::kTagTextSize, u'A'), 0);
+        tagAt = prefix.size() + 4 + line.toUtf8().size() + 1;
+        prefix.append(f.fileInfo.WriteStreamStr());
+        f.fileInfo.SetData(line, 0);
+        if (prefix.mid(tagAt, PasswordVerifier::kTagTextSize) !=
+            QByteArray(PasswordVerifier::kTagTextSize, 'A')) {
+            result.message = QStringLiteral("Bestand niet bewaard: bestandsinformatie onleesbaar.");
+            return result;
+        }
+        std::memset(prefix.data() + tagAt, 0, PasswordVerifier::kTagTextSize);
+    } else {
+        prefix.append(f.fileInfo.WriteStreamStr());
+    }
     appendBlock(prefix, f.settings);
     appendBlock(prefix, f.gridFont);
     appendBlock(prefix, f.listPrintSettings);
@@ -245,9 +291,13 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
     constexpr qsizetype kChunk = qsizetype(1) << 20;
     QByteArray buf = std::move(prefix);
     buf.reserve(kChunk + 65536 + 4 + f.recordSize());
+    const std::unique_ptr<FileCipher::Authenticator> auth =
+        verifier ? opt.cipher->authenticator() : nullptr;
     auto flush = [&](bool force) {
         if (!force && buf.size() < kChunk)
             return true;
+        if (auth)
+            auth->add(buf);
         const qint64 w = device.write(buf);
         const bool ok = w == buf.size();
         buf.truncate(0); // keeps the allocation
@@ -293,8 +343,7 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
         appendRecord(rec, seq, opt.selectionOnly);
         ++seq;
         if (!flush(false)) {
-            result.message = writeError(device);
-            return result;
+            return writeError();
         }
     }
     if (anyGlobal) {
@@ -314,8 +363,13 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
         }
     }
     if (!flush(true)) {
-        result.message = writeError(device);
-        return result;
+        return writeError();
+    }
+    if (auth) {
+        const QByteArray tag = auth->finish().toBase64();
+        if (tag.size() != PasswordVerifier::kTagTextSize || !device.seek(tagAt) ||
+            device.write(tag) != tag.size())
+            return writeError();
     }
 
     // The header in memory follows what was written, keeping the protection it had.
@@ -353,35 +407,159 @@ bool syncFile(const QString& path)
     return ok;
 }
 
+SaveResult refused(int code, const QString& reason)
+{
+    SaveResult r;
+    r.messageCode = code;
+    r.reason = reason;
+    r.message = composeMessage(code, QString(), false).text;
+    r.message.replace(u'\r', u' ');
+    if (!reason.isEmpty())
+        r.message += QStringLiteral(" (") + reason + u')';
+    return r;
+}
+
+SaveResult noAccess(const QString& reason)
+{
+    return refused(int(MessageCode::FileNotSavedNoAccess), reason);
+}
+
+constexpr int kTemporaryLetters = 8;
+
+/// Creates a new file next to `base` with a name nobody else uses: base + "." + random
+/// letters + ".LX0". Exclusive creation never opens an existing file, nor follows a
+/// symbolic link planted under the name.
+int createTemporary(const QString& base, QString* name)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString suffix;
+        for (int i = 0; i < kTemporaryLetters; ++i)
+            suffix += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(36)]);
+        *name = base + u'.' + suffix + QStringLiteral(".LX0");
+        const int fd = ::open(QFile::encodeName(*name).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+/// Deletes the temporary files that interrupted saves of `base` left in `dir`.
+void removeLeftoverTemporaries(const QString& dir, const QString& base)
+{
+    const QString prefix = base + u'.';
+    const qsizetype size = prefix.size() + kTemporaryLetters + 4;
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : names) {
+        if (name.size() != size || !name.startsWith(prefix) ||
+            !name.endsWith(QLatin1String(".LX0")))
+            continue;
+        const QStringView letters = QStringView(name).sliced(prefix.size(), kTemporaryLetters);
+        if (std::all_of(letters.begin(), letters.end(), [](QChar c) {
+                return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+            }))
+            QFile::remove(dir + u'/' + name);
+    }
+}
+
 } // namespace
 
 SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOptions& options)
 {
-    SaveResult result;
-    const QFileInfo target(path);
+    if (fileExtension(path).compare(QLatin1String(".LX3"), Qt::CaseInsensitive) != 0) {
+        SaveResult r;
+        r.message = QStringLiteral("Bestand niet bewaard: een adresbestand krijgt de extensie "
+                                   ".LX3 (%1).")
+                        .arg(QFileInfo(path).fileName());
+        return r;
+    }
+    // Through a symbolic link the file it names is replaced, next to itself; the link stays.
+    QString targetPath = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo(targetPath).isSymLink()) {
+        targetPath = QFileInfo(targetPath).canonicalFilePath();
+        if (targetPath.isEmpty())
+            return noAccess(QStringLiteral("de koppeling wijst naar een bestand dat niet bestaat"));
+        if (fileExtension(targetPath).compare(QLatin1String(".LX3"), Qt::CaseInsensitive) != 0)
+            return noAccess(QStringLiteral("de koppeling wijst niet naar een adresbestand"));
+    }
+    const QByteArray nativeTarget = QFile::encodeName(targetPath);
+    struct stat targetStat = {};
+    const bool exists = ::lstat(nativeTarget.constData(), &targetStat) == 0;
+    if (!exists && errno != ENOENT)
+        return noAccess(systemErrorReason(errno));
+    if (exists && !S_ISREG(targetStat.st_mode))
+        return noAccess(S_ISDIR(targetStat.st_mode) ? systemErrorReason(EISDIR)
+                                                    : QStringLiteral("geen gewoon bestand"));
+    // A file without write permission is kept as it is, also for a user whom the system would
+    // let replace it.
+    if (exists && (!(targetStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ||
+                   ::access(nativeTarget.constData(), W_OK) != 0))
+        return noAccess(QStringLiteral("het bestand is alleen-lezen"));
+
+    const QFileInfo target(targetPath);
     const QString dir = target.absolutePath();
     const QString base = dir + u'/' + target.completeBaseName();
-    const QString temp = base + QStringLiteral(".LX0");
     const QString backup = base + QStringLiteral(".BAK");
-
-    if (!QFileInfo(dir).isWritable()) {
-        result.message = QStringLiteral("Gegevens NIET bewaard!\rBestand of (systeem) map is beveiligd");
-        return result;
+    if (!QFileInfo(dir).isDir()) {
+        // A folder that is missing is not a protected one.
+        SaveResult r = refused(int(MessageCode::FolderDoesNotExist), QString());
+        r.message = QStringLiteral("Bestand niet bewaard! %1 %2").arg(r.message, dir);
+        r.reason = QStringLiteral("Bestand niet bewaard! %1").arg(dir);
+        return r;
     }
+    if (::access(QFile::encodeName(dir).constData(), W_OK | X_OK) != 0)
+        return refused(int(MessageCode::NotSavedProtectedFolder), systemErrorReason(errno));
+
+    // One save at a time: under the file's lock, held by the caller or taken here.
+    LockFile ownLock;
+    const bool callerHolds = options.lock && options.lock->isHeld() &&
+                             options.lock->path() == LockFile::lockPathFor(targetPath);
+    if (!callerHolds) {
+        if (ownLock.acquire(targetPath) == LockFile::Result::HeldByOther) {
+            const QString who = ownLock.holder();
+            return refused(int(MessageCode::FileInUseReadOnly),
+                           who.isEmpty()
+                               ? QStringLiteral("niet bewaard")
+                               : QStringLiteral("niet bewaard, in gebruik bij %1").arg(who));
+        }
+        // Failed: this folder or file system keeps no lock files; the save goes on as it
+        // would without one.
+    }
+    // Under the lock no other save of this file runs: a temporary file of it can only be
+    // left over from a save that was interrupted.
+    if (callerHolds || ownLock.isHeld())
+        removeLeftoverTemporaries(dir, target.completeBaseName());
+
     auto step = [&](SaveStep s) { return !options.beforeStep || options.beforeStep(s); };
-    const QString failed = QStringLiteral("Bestand niet bewaard! Geen toegang (ReadOnly, Disk vol, …?)");
+    QString temp;
+    SaveResult result;
     {
-        QFile out(temp);
-        if (!step(SaveStep::OpenTemp) ||
-            !out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-            result.message = writeError(out);
-            return result;
+        const int fd = step(SaveStep::OpenTemp) ? createTemporary(base, &temp) : (errno = EIO, -1);
+        if (fd < 0) {
+            const int e = errno;
+            if (e == EACCES || e == EPERM || e == EROFS)
+                return refused(int(MessageCode::NotSavedProtectedFolder), systemErrorReason(e));
+            if (e == ENOENT || e == ENOTDIR)
+                return refused(int(MessageCode::FolderDoesNotExist), dir);
+            return noAccess(systemErrorReason(e));
+        }
+        // The new version keeps the permissions of the one it replaces.
+        if (exists)
+            (void)::fchmod(fd, targetStat.st_mode & 07777);
+        QFile out;
+        if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                      QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            QFile::remove(temp);
+            return noAccess(systemErrorReason(EIO));
         }
         result = writeAddressFile(file, out, options);
         if (result.ok && !out.flush())
-            result = {false, writeError(out)};
+            result = noAccess(systemErrorReason(errno));
         if (result.ok && (!step(SaveStep::SyncTemp) || ::fsync(out.handle()) != 0))
-            result = {false, failed};
+            result = noAccess(systemErrorReason(errno == 0 ? EIO : errno));
         out.close();
         if (!result.ok) {
             QFile::remove(temp);
@@ -391,8 +569,8 @@ SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOpt
     // An encrypted save keeps no readable copy of the data: a previous version that was not
     // encrypted is not kept as the backup.
     bool keepBackup = true;
-    if (file.header.isEncrypted() && target.exists()) {
-        QFile old(path);
+    if (file.header.isEncrypted() && exists) {
+        QFile old(targetPath);
         const QByteArray head = old.open(QIODevice::ReadOnly) ? old.read(AddressFileHeader::size)
                                                               : QByteArray();
         keepBackup = head.size() == AddressFileHeader::size &&
@@ -403,20 +581,20 @@ SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOpt
     // Keep the previous version as the backup without ever leaving the name empty: the backup
     // is a second link to the old file, then the new file is renamed over the name (an atomic
     // replace: at every moment the name holds a complete file).
-    if (keepBackup && target.exists() &&
-        target.absoluteFilePath() != QFileInfo(backup).absoluteFilePath()) {
+    if (keepBackup && exists) {
         if (!step(SaveStep::Backup)) {
             QFile::remove(temp);
-            return {false, failed};
+            return noAccess(systemErrorReason(EIO));
         }
         QFile::remove(backup);
-        if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0)
-            QFile::copy(path, backup);
+        if (::link(nativeTarget.constData(), QFile::encodeName(backup).constData()) != 0)
+            QFile::copy(targetPath, backup);
     }
     if (!step(SaveStep::Rename) ||
-        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        ::rename(QFile::encodeName(temp).constData(), nativeTarget.constData()) != 0) {
+        const int e = errno;
         QFile::remove(temp);
-        return {false, failed};
+        return noAccess(systemErrorReason(e));
     }
     if (step(SaveStep::SyncFolder))
         syncFile(dir);

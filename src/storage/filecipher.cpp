@@ -3,9 +3,11 @@
 #include "core/bytes.h"
 
 #include <QStringList>
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -52,21 +54,29 @@ QString PasswordVerifier::toText() const
 
 bool PasswordVerifier::looksLikeVerifier(const QString& line) { return line.startsWith(kPrefix); }
 
-std::optional<PasswordVerifier> PasswordVerifier::fromText(const QString& line)
+std::optional<PasswordVerifier> PasswordVerifier::fromText(const QString& line, int minIterations,
+                                                           int maxIterations)
 {
     if (!looksLikeVerifier(line))
         return std::nullopt;
     const QStringList parts = line.mid(kPrefix.size()).split(u'$');
-    if (parts.size() != 3)
+    if (parts.size() != 3 && parts.size() != 4)
         return std::nullopt;
     PasswordVerifier v;
     bool ok = false;
     v.iterations = parts[0].toInt(&ok);
     v.salt = QByteArray::fromBase64(parts[1].toLatin1());
     v.check = QByteArray::fromBase64(parts[2].toLatin1());
-    // Bounds keep a damaged or hostile line from costing hours or nothing at all.
-    if (!ok || v.iterations < 1000 || v.iterations > 100000000 || v.salt.size() != kSaltSize ||
-        v.check.size() != kKeySize)
+    if (parts.size() == 4) {
+        if (parts[3].size() != kTagTextSize)
+            return std::nullopt;
+        v.tag = QByteArray::fromBase64(parts[3].toLatin1());
+        if (v.tag.size() != kKeySize)
+            return std::nullopt;
+    }
+    // Bounds keep a damaged or hostile line from costing minutes or nothing at all.
+    if (!ok || v.iterations < qMax(1, minIterations) || v.iterations > maxIterations ||
+        v.salt.size() != kSaltSize || v.check.size() != kKeySize)
         return std::nullopt;
     return v;
 }
@@ -75,6 +85,7 @@ FileCipher::~FileCipher()
 {
     OPENSSL_cleanse(m_key.data(), size_t(m_key.size()));
     OPENSSL_cleanse(m_maskKey.data(), size_t(m_maskKey.size()));
+    OPENSSL_cleanse(m_authKey.data(), size_t(m_authKey.size()));
 }
 
 std::unique_ptr<FileCipher> FileCipher::fromKeyMaterial(const QByteArray& material)
@@ -82,6 +93,14 @@ std::unique_ptr<FileCipher> FileCipher::fromKeyMaterial(const QByteArray& materi
     std::unique_ptr<FileCipher> c(new FileCipher);
     c->m_key = material.left(kKeySize);
     c->m_maskKey = material.mid(kKeySize, kKeySize);
+    c->m_check = material.mid(2 * kKeySize, kKeySize);
+    // The tag's key is derived from the block key, so that it costs no further rounds of the
+    // slow derivation and no key serves two purposes.
+    static constexpr char kLabel[] = "lumidex bestandscontrole";
+    c->m_authKey = QByteArray(kKeySize, '\0');
+    unsigned int len = 0;
+    HMAC(EVP_sha256(), c->m_key.constData(), int(c->m_key.size()), u(kLabel), sizeof kLabel - 1,
+         u(c->m_authKey.data()), &len);
     return c;
 }
 
@@ -112,6 +131,58 @@ std::unique_ptr<FileCipher> FileCipher::unlock(const QString& password, const Pa
 bool FileCipher::matches(const QString& password, const PasswordVerifier& v)
 {
     return unlock(password, v) != nullptr;
+}
+
+bool FileCipher::belongsTo(const PasswordVerifier& v) const
+{
+    return sameBytes(m_check, v.check);
+}
+
+struct FileCipher::Authenticator::Context
+{
+    EVP_MAC* mac = nullptr;
+    EVP_MAC_CTX* ctx = nullptr;
+    bool ok = false;
+    ~Context()
+    {
+        EVP_MAC_CTX_free(ctx);
+        EVP_MAC_free(mac);
+    }
+};
+
+FileCipher::Authenticator::Authenticator(const QByteArray& key) : m_ctx(new Context)
+{
+    m_ctx->mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    m_ctx->ctx = m_ctx->mac ? EVP_MAC_CTX_new(m_ctx->mac) : nullptr;
+    char digest[] = "SHA256";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0),
+                                 OSSL_PARAM_construct_end()};
+    m_ctx->ok =
+        m_ctx->ctx && EVP_MAC_init(m_ctx->ctx, u(key.constData()), size_t(key.size()), params) == 1;
+}
+
+FileCipher::Authenticator::~Authenticator() = default;
+
+void FileCipher::Authenticator::add(QByteArrayView bytes)
+{
+    if (m_ctx->ok && !bytes.isEmpty())
+        m_ctx->ok = EVP_MAC_update(m_ctx->ctx, u(bytes.data()), size_t(bytes.size())) == 1;
+}
+
+QByteArray FileCipher::Authenticator::finish()
+{
+    QByteArray tag(kKeySize, '\0');
+    size_t len = 0;
+    if (!m_ctx->ok || EVP_MAC_final(m_ctx->ctx, u(tag.data()), &len, size_t(tag.size())) != 1 ||
+        len != size_t(kKeySize))
+        return {};
+    m_ctx->ok = false;
+    return tag;
+}
+
+std::unique_ptr<FileCipher::Authenticator> FileCipher::authenticator() const
+{
+    return std::make_unique<Authenticator>(m_authKey);
 }
 
 QByteArray FileCipher::randomNonce()

@@ -10,14 +10,27 @@
 struct PasswordVerifier
 {
     static constexpr int kDefaultIterations = 600000;
+    /// The key-derivation costs a file may ask for: around our own, so that a damaged or
+    /// hostile file can neither make opening take minutes nor pass with a trivial cost.
+    static constexpr int kMinIterations = 100000;
+    static constexpr int kMaxIterations = 4 * kDefaultIterations;
+    /// Length of the authentication tag's text (base64 of 32 bytes).
+    static constexpr int kTagTextSize = 44;
+
     int iterations = kDefaultIterations;
     QByteArray salt;  // 16 random bytes
     QByteArray check; // 32 bytes derived from the password and the salt
+    /// The authentication tag of the file the line was read from (32 bytes), empty for none.
+    /// Only the stored line carries it; the writer puts a fresh one there on every save.
+    QByteArray tag;
 
-    /// "LXP1$" + iterations + "$" + salt + "$" + check (base64).
+    /// "LXP1$" + iterations + "$" + salt + "$" + check (base64), without the tag.
     QString toText() const;
-    /// Nothing for a line that is not a verifier of this form.
-    static std::optional<PasswordVerifier> fromText(const QString& line);
+    /// Nothing for a line that is not a verifier of this form, or whose cost lies outside
+    /// minIterations..maxIterations. The stored form may end in "$" + tag.
+    static std::optional<PasswordVerifier> fromText(const QString& line,
+                                                    int minIterations = kMinIterations,
+                                                    int maxIterations = kMaxIterations);
     /// Whether a line holds a verifier of this form (the prefix is enough).
     static bool looksLikeVerifier(const QString& line);
 };
@@ -54,6 +67,29 @@ public:
                     QByteArrayView nonce = {}) const;
     /// False when the block is too short, was changed, or belongs elsewhere.
     bool open(QByteArrayView sealed, QByteArrayView associated, QByteArray* plain) const;
+    /// Whether this cipher was made from the password that `v` checks.
+    bool belongsTo(const PasswordVerifier& v) const;
+
+    /// A running authentication tag (HMAC-SHA-256 under a key of its own, derived from the
+    /// file key) over the bytes of a protected file, so that nothing outside the sealed
+    /// blocks can be changed, dropped or moved unnoticed either.
+    class Authenticator final
+    {
+    public:
+        explicit Authenticator(const QByteArray& key);
+        ~Authenticator();
+        Authenticator(const Authenticator&) = delete;
+        Authenticator& operator=(const Authenticator&) = delete;
+        void add(QByteArrayView bytes);
+        /// The 32-byte tag; empty when the hash could not be computed.
+        QByteArray finish();
+
+    private:
+        struct Context;
+        std::unique_ptr<Context> m_ctx;
+    };
+    std::unique_ptr<Authenticator> authenticator() const;
+
     /// XORs `size` bytes at `p` with the keystream of (nonce, fieldKey); applying it twice
     /// gives the bytes back.
     void mask(uchar* p, int size, QByteArrayView nonce, qint32 fieldKey) const;
@@ -69,4 +105,6 @@ private:
 
     QByteArray m_key;     // AES-256-GCM key for blocks
     QByteArray m_maskKey; // AES-256 key for the fixed-part keystream
+    QByteArray m_authKey; // HMAC key of the file's authentication tag
+    QByteArray m_check;   // the verifier's check value
 };

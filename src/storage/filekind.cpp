@@ -5,6 +5,10 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 /// The position of the dot that starts the extension, or -1.
@@ -17,11 +21,16 @@ qsizetype extensionDot(const QString& name)
 
 bool hasAddressFileHeader(const QString& name)
 {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is looked into: opening a named pipe or a device could block.
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const QByteArray bytes = file.read(AddressFileHeader::size);
-    if (bytes.size() < AddressFileHeader::size)
+    struct stat st = {};
+    QByteArray bytes(AddressFileHeader::size, '\0');
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                      ::pread(fd, bytes.data(), size_t(bytes.size()), 0) == bytes.size();
+    ::close(fd);
+    if (!read)
         return false;
     AddressFileHeader h;
     h.assign(reinterpret_cast<const uchar*>(bytes.constData()));

@@ -37,5 +37,11 @@ struct [[nodiscard]] LoadResult
 struct [[nodiscard]] SaveResult
 {
     bool ok = false;
+    /// The whole Dutch text, on one line for a log or the command line.
     QString message;
+    /// The catalogue message to show (5 no access, 15 folder protected, 304 in use by
+    /// another instance), 0 when `message` says it all.
+    int messageCode = 0;
+    /// Why, in Dutch, shown with the catalogue message (empty when the message says it).
+    QString reason;
 };

@@ -1,12 +1,15 @@
 #include "lockfile.h"
 
+#include "core/messagecatalogue.h"
 #include "filekind.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +22,7 @@ constexpr int kAttempts = 10;
 
 QString errnoText(int e)
 {
-    return QString::fromLocal8Bit(std::strerror(e));
+    return systemErrorReason(e);
 }
 
 QString firstLine(int fd)
@@ -67,13 +70,24 @@ void writeName(int fd, const QString& name)
 
 QString LockFile::currentUserName()
 {
-    const QString user = qEnvironmentVariable("USER");
-    return user.isEmpty() ? QStringLiteral("unknown") : user;
+    for (const char* variable : {"USER", "LOGNAME"}) {
+        const QString user = qEnvironmentVariable(variable);
+        if (!user.isEmpty())
+            return user;
+    }
+    // Started without a login environment (a service, a desktop launcher that clears it).
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name && *entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
+    return QStringLiteral("unknown");
 }
 
 QString LockFile::lockPathFor(const QString& addressFilePath)
 {
-    return withExtension(addressFilePath, QStringLiteral(".3Lq"));
+    // A file opened through a symbolic link is locked where it lives, so that an instance
+    // that opens it by its real name sees the same lock.
+    const QFileInfo info(addressFilePath);
+    const QString real = info.isSymLink() ? info.canonicalFilePath() : QString();
+    return withExtension(real.isEmpty() ? info.absoluteFilePath() : real, QStringLiteral(".3Lq"));
 }
 
 LockFile::LockFile(QString userName) : m_userName(std::move(userName))
@@ -143,7 +157,7 @@ LockFile::Result LockFile::acquire(const QString& addressFilePath)
         m_fd = fd;
         return Result::Held;
     }
-    m_error = QStringLiteral("lock file keeps changing");
+    m_error = QStringLiteral("het slotbestand verandert steeds");
     return Result::Failed;
 }
 

@@ -20,9 +20,10 @@ public:
     };
 
     /// The name written into the lock files of this program run: the environment variable
-    /// USER, or "unknown".
+    /// USER or LOGNAME, else the name of the user in the password database, else "unknown".
     static QString currentUserName();
-    /// The lock file that belongs to `addressFilePath`.
+    /// The lock file that belongs to `addressFilePath` (for a symbolic link: to the file it
+    /// names).
     static QString lockPathFor(const QString& addressFilePath);
 
     explicit LockFile(QString userName = currentUserName());

@@ -66,16 +66,18 @@ ProtectionOutcome applyProtection(AddressFile& f, const ProtectionRequest& r, in
         byte |= AddressFileHeader::kEncrypted;
     f.header.setU8(AddressFileHeader::ProtectionOff, byte);
     out.applied = true;
-    if (r.encrypt)
-        out.cipher = std::move(cipher);
+    // Also without encryption: a file that asks for its password is saved with a tag under
+    // this key.
+    out.cipher = std::move(cipher);
     return out;
 }
 
-bool checkPassword(const AddressFile& f, const QString& password, bool fieldDefinitions)
+bool checkPassword(const AddressFile& f, const QString& password, bool fieldDefinitions,
+                   int minIterations)
 {
     const bool second = fieldDefinitions && (f.header.flags() & kSecondPassword);
-    const auto v =
-        PasswordVerifier::fromText(f.fileInfo.GetData(second ? kFieldPasswordLine : kPasswordLine));
+    const auto v = PasswordVerifier::fromText(
+        f.fileInfo.GetData(second ? kFieldPasswordLine : kPasswordLine), minIterations);
     return v && FileCipher::matches(password, *v);
 }
 

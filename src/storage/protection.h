@@ -19,8 +19,8 @@ struct ProtectionRequest
     QString fieldPasswordAgain;
 };
 
-/// The outcome: the message code to show (0 for none) and, for an encrypted file, the new
-/// cipher to save it with.
+/// The outcome: the message code to show (0 for none) and, when a password was set, the new
+/// cipher to save the file with.
 struct [[nodiscard]] ProtectionOutcome
 {
     bool applied = false;
@@ -35,7 +35,8 @@ ProtectionOutcome applyProtection(AddressFile& file, const ProtectionRequest& re
 
 /// Whether `password` is the file's password ("Toegang"), or with `fieldDefinitions` the
 /// password that guards the field definitions (the second one when there is one).
-bool checkPassword(const AddressFile& file, const QString& password, bool fieldDefinitions);
+bool checkPassword(const AddressFile& file, const QString& password, bool fieldDefinitions,
+                   int minIterations = PasswordVerifier::kMinIterations);
 
 /// Lifts the protection for this program run: the mode is cleared in memory and comes back
 /// on the next save.

@@ -4,6 +4,19 @@
 
 using namespace mainwindowdetail;
 
+namespace {
+
+// The writer names the catalogue message (5, 15, 304) and the reason in Dutch.
+void showSaveFailure(MessageAsker& asker, const SaveResult& result)
+{
+    if (result.messageCode)
+        ShowMessageCode(asker, result.messageCode, result.reason);
+    else
+        ShowMessageCode(asker, int(MessageCode::FileNotSavedNoAccess), result.message);
+}
+
+} // namespace
+
 // Opening, saving, closing and the lock of the open file.
 
 bool TSDIAppForm::OpenFile(const QString& name, int filterIndex)
@@ -306,7 +319,7 @@ bool TSDIAppForm::SaveSelection(const QString& name)
         return SaveAddressFile(*m_file, target, options);
     }();
     if (!result.ok) {
-        ShowMessageCode(*m_asker, int(MessageCode::FileNotSavedNoAccess), result.message);
+        showSaveFailure(*m_asker, result);
         return false;
     }
     setStatus(MessagePanel, QStringLiteral("Selectie bewaard: ") + QFileInfo(target).fileName());
@@ -319,20 +332,13 @@ bool TSDIAppForm::writeFile(const QString& path, bool newIdentity, bool renumber
     options.newIdentity = newIdentity;
     options.renumber = renumber;
     options.cipher = m_cipher.get();
+    options.lock = &m_lock;
     const SaveResult result = [&] {
         WaitCursor wait;
         return SaveAddressFile(*m_file, path, options);
     }();
     if (!result.ok) {
-        // The writer's texts are those of messages 15 and 5; anything else comes with 5.
-        const int notSaved = int(MessageCode::NotSavedProtectedFolder);
-        const int noAccess = int(MessageCode::FileNotSavedNoAccess);
-        if (result.message == composeMessage(notSaved, {}, false).text)
-            ShowMessageCode(*m_asker, notSaved);
-        else if (result.message == composeMessage(noAccess, {}, false).text)
-            ShowMessageCode(*m_asker, noAccess);
-        else
-            ShowMessageCode(*m_asker, noAccess, result.message);
+        showSaveFailure(*m_asker, result);
         return false;
     }
     m_file->loadedVersion = AddressFileHeader::kCurrentVersion;

@@ -1,10 +1,11 @@
+#include "clirun.h"
+#include "storage/lockfile.h"
 #include <QDir>
-#include <QProcessEnvironment>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "clirun.h"
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -96,8 +97,9 @@ TEST(Cli, ValidatePrintsTheStoredValueOrTheMessage)
         {"3", u"1-3-1950", 0, "ok: \"19500301\"\n"},
         {"3", u"30-02-1950", 1, "error 50: Ongeldige datum! Datum opmaak is dag-maand-jaar\n"},
         {"2", u"Jansen, Piet", 0, "ok: \"Jansen, Piet\"\n"},
-        {"1", u"x", 1, "error 1009: "},
-        {"12", u"x", 1, "error 1010: "},
+        // Checks without a message of their own print no code.
+        {"1", u"x", 1, "error: Veld"},
+        {"12", u"x", 1, "error: Veld 12 bestaat niet."},
     };
     for (const Case& c : cases) {
         const CliRun r = runCli({QStringLiteral("validate"), kSample, QLatin1String(c.field),
@@ -172,6 +174,123 @@ TEST(Cli, ProtectTakesThePasswordFromTheEnvironmentOnly)
                   .exitCode,
               0);
     EXPECT_TRUE(runCli({QStringLiteral("info"), file}).out.contains("encrypted: no"));
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(Cli, CommandsThatWriteRespectTheLockOfARunningProgram)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Open.LX3"));
+    ASSERT_TRUE(QFile::copy(kSample, file));
+    const QByteArray before = bytesOf(file);
+    LockFile program(QStringLiteral("collega"));
+    ASSERT_EQ(program.acquire(file), LockFile::Result::Held);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMIDEX_PASSWORD"), QStringLiteral("sesam open"));
+    const QList<QStringList> writers = {
+        {QStringLiteral("resave"), file, file},
+        {QStringLiteral("resave"), kSample, file},
+        {QStringLiteral("sort"), kSample, QStringLiteral("--field"), QStringLiteral("2"),
+         QStringLiteral("--out"), file},
+        {QStringLiteral("protect"), file, QStringLiteral("--mode"), QStringLiteral("2")},
+        {QStringLiteral("new"), file, QStringLiteral("--basic"), QStringLiteral("--force")},
+    };
+    for (const QStringList& args : writers) {
+        const CliRun r = runCli(args, false, env);
+        EXPECT_EQ(r.exitCode, 1) << args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith("Bestand reeds in gebruik, alleen lees rechten!"))
+            << r.err.constData();
+        EXPECT_TRUE(r.err.contains("collega")) << r.err.constData();
+    }
+    EXPECT_EQ(bytesOf(file), before);
+    program.release();
+    EXPECT_EQ(runCli({QStringLiteral("resave"), file, file}).exitCode, 0);
+}
+
+TEST(Cli, WrittenNamesAreAddressFiles)
+{
+    QTemporaryDir dir;
+    // Another extension is refused; none gets ".LX3", as the program's save gives it.
+    const CliRun txt =
+        runCli({QStringLiteral("resave"), kSample, dir.filePath(QStringLiteral("uit.txt"))});
+    EXPECT_EQ(txt.exitCode, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("uit.txt"))));
+    for (const char* name : {"uit.LX0", "uit.LX4", "uit.BAK"})
+        EXPECT_EQ(
+            runCli({QStringLiteral("resave"), kSample, dir.filePath(QLatin1String(name))}).exitCode,
+            1)
+            << name;
+    ASSERT_EQ(
+        runCli({QStringLiteral("resave"), kSample, dir.filePath(QStringLiteral("uit"))}).exitCode,
+        0);
+    EXPECT_EQ(runCli({QStringLiteral("info"), dir.filePath(QStringLiteral("uit.LX3"))}).exitCode,
+              0);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("uit"))));
+
+    // "new" keeps an existing file unless told otherwise, and never empties its own example.
+    const QString existing = dir.filePath(QStringLiteral("uit.LX3"));
+    const QByteArray before = bytesOf(existing);
+    EXPECT_EQ(runCli({QStringLiteral("new"), existing, QStringLiteral("--basic")}).exitCode, 1);
+    EXPECT_EQ(runCli({QStringLiteral("new"), existing, QStringLiteral("--like"), existing,
+                      QStringLiteral("--force")})
+                  .exitCode,
+              1);
+    EXPECT_EQ(bytesOf(existing), before);
+    EXPECT_EQ(runCli({QStringLiteral("new"), existing, QStringLiteral("--basic"),
+                      QStringLiteral("--force")})
+                  .exitCode,
+              0);
+    EXPECT_NE(bytesOf(existing), before);
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList({QStringLiteral("*.LX0"), QStringLiteral("*.3Lq")}, QDir::Files)
+                    .isEmpty());
+}
+
+TEST(Cli, InputChecksRefuseWhatTheyCannotRead)
+{
+    // A condition on a field the file does not have.
+    const CliRun filter = runCli(
+        {QStringLiteral("filter"), kSample, QStringLiteral("--cond"), QStringLiteral("{V999}=x")});
+    EXPECT_EQ(filter.exitCode, 1);
+    EXPECT_TRUE(filter.out.isEmpty());
+    EXPECT_TRUE(filter.err.contains("bestaat niet")) << filter.err.constData();
+    // A date field with a criterion that is no date.
+    const CliRun select =
+        runCli({QStringLiteral("select"), kSample, QStringLiteral("--field"), QStringLiteral("3"),
+                QStringLiteral("--crit"), QStringLiteral("abc")});
+    EXPECT_EQ(select.exitCode, 1);
+    EXPECT_TRUE(select.out.isEmpty());
+    EXPECT_TRUE(select.err.startsWith("Ongeldige datum!")) << select.err.constData();
+
+    // Group separators only where grouping puts them; every code printed is a message.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gen.LX3"));
+    ASSERT_EQ(
+        runCli({QStringLiteral("generate"), file, QStringLiteral("--records"), QStringLiteral("3")})
+            .exitCode,
+        0);
+    const struct
+    {
+        const char* text;
+        const char* out;
+    } numbers[] = {{"1.234", "ok: 1234\n"}, {"123.456", "ok: 123456\n"}, {"1.5", "error: "},
+                   {"1.2.3", "error: "},    {"1234.5", "error: "},       {".123", "error: "}};
+    for (const auto& n : numbers) {
+        const CliRun r =
+            runCli({QStringLiteral("validate"), file, QStringLiteral("10"), QLatin1String(n.text)});
+        EXPECT_TRUE(r.out.startsWith(n.out)) << n.text << ": " << r.out.constData();
+    }
+    const CliRun date = runCli(
+        {QStringLiteral("validate"), kSample, QStringLiteral("3"), QStringLiteral("31-31-1950")});
+    const QRegularExpressionMatch code =
+        QRegularExpression(QStringLiteral("^error (\\d+):")).match(QString::fromUtf8(date.out));
+    ASSERT_TRUE(code.hasMatch()) << date.out.constData();
+    EXPECT_EQ(runCli({QStringLiteral("message"), code.captured(1)}).exitCode, 0);
 }
 
 TEST(Cli, UnknownCommandAndBadArguments)

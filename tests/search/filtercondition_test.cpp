@@ -100,7 +100,6 @@ TEST(FilterCondition, TermsAndTheirCombination)
         {"field_code_alone_tests_empty", Plaats, u"{V3}", {4}},
         {"empty_value", Plaats, u"***", {4}},
         {"field_against_field", Naam, u"{V5}={V2}", {0, 1, 2, 3, 4}},
-        {"unknown_field_fails", Plaats, u"{V99}=x;Delft", {3}},
         {"no_own_field", 0, u"Delft", {}},
         {"empty_condition_passes", Plaats, u"", {0, 1, 2, 3, 4}},
         {"empty_terms_ignored", Plaats, u";Delft;", {3}},
@@ -109,6 +108,13 @@ TEST(FilterCondition, TermsAndTheirCombination)
         const ConditionParse p = ConditionParse::read(*f, QString::fromUtf16(c.text), c.ownField);
         ASSERT_TRUE(p.ok()) << c.name << ": " << p.message.toStdString();
         EXPECT_EQ(passing(*f, p.condition), c.expected) << c.name;
+    }
+    // A field the file does not have is an error, not a term that holds for no record.
+    for (const char16_t* text : {u"{V99}=x;Delft", u"{V999}=x", u"{V2}={V99}"}) {
+        const ConditionParse p = ConditionParse::read(*f, QString::fromUtf16(text), Plaats);
+        EXPECT_FALSE(p.ok()) << QString::fromUtf16(text).toStdString();
+        EXPECT_EQ(p.error, ConditionError::BadFieldCode);
+        EXPECT_TRUE(p.message.contains(QStringLiteral("bestaat niet"))) << p.message.toStdString();
     }
 }
 

@@ -334,6 +334,21 @@ TEST(Selection, DateCriteria)
         EXPECT_EQ(idsOf(*f, r.matches), c.expected) << c.name;
     }
 
+    // A criterion without one readable date part is refused with the date message instead
+    // of selecting every record.
+    for (const char* text : {"abc", "x", "--"}) {
+        ScriptedAsker refusedAsker;
+        Selection selection;
+        const SelectionResult r = selection.run(*f, oneCriterion(1, QString::fromUtf8(text)),
+                                                optionsWith(SearchMethod::BeginsWith),
+                                                SelectionMode::Select, 0, &refusedAsker, &holidays);
+        EXPECT_FALSE(r.ran) << text;
+        EXPECT_TRUE(r.matches.empty()) << text;
+        EXPECT_EQ(r.refusedCode, 50) << text;
+        ASSERT_EQ(refusedAsker.asked().size(), 1) << text;
+        EXPECT_TRUE(refusedAsker.asked()[0].text.startsWith(QStringLiteral("Ongeldige datum!")));
+    }
+
     // A search for invalid dates that finds none says so.
     auto clean = makeFile({33}, {{"19500301"}});
     ScriptedAsker asker;

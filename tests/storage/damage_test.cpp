@@ -111,6 +111,53 @@ TEST(Damage, APartialGlobalRecordIsRefused)
         << testing::PrintToString(std::vector<qsizetype>(accepted.begin(), accepted.end()));
 }
 
+// ---- data behind what the header describes
+
+// A record count lower than the real one, bytes behind the last section, a cut-off row-height
+// block: each is refused, so that a save can never drop what the reader did not take in.
+TEST(Damage, DataTheReaderDidNotTakeInIsRefused)
+{
+    auto build = [](bool rowHeights, std::optional<qint32> count) {
+        Lx3Builder b;
+        const int naam = b.addField(Field(0).named(QStringLiteral("Naam")));
+        for (int r = 0; r < 50; ++r)
+            b.addRecord(r).values = {{naam, QStringLiteral("Lid %1").arg(r)}};
+        if (rowHeights)
+            b.setRowHeights(16);
+        if (count)
+            b.setRecordCount(*count);
+        return b.build();
+    };
+    ASSERT_TRUE(read(build(false, std::nullopt)).ok());
+    ASSERT_TRUE(read(build(true, std::nullopt)).ok());
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"count_50_as_1", build(false, 1)},
+        {"count_50_as_49", build(false, 49)},
+        {"count_lower_with_row_heights", build(true, 40)},
+        {"junk_after_records", build(false, std::nullopt) + QByteArray("\x01\x02\x03", 3)},
+        {"junk_after_row_heights", build(true, std::nullopt) + QByteArray(1, '\0')},
+        {"row_heights_cut_off", build(true, std::nullopt).chopped(1)},
+        {"row_heights_missing", build(true, std::nullopt).chopped(4 + 2 * 50)},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult r = read(c.bytes);
+        EXPECT_EQ(r.error, LoadError::Damaged);
+        EXPECT_FALSE(r.message.isEmpty());
+        // Nor does the command-line tool write a copy that lacks them.
+        const QString in = dir.filePath(QStringLiteral("in.LX3"));
+        const QString out = dir.filePath(QStringLiteral("uit.LX3"));
+        writeFile(in, c.bytes);
+        expectOneLineError(runCli({QStringLiteral("resave"), in, out}));
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
 // ---- hostile counts, lengths and offsets
 
 struct HostileCase

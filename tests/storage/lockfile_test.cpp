@@ -181,3 +181,24 @@ TEST(LockFile, FailsWhereNoLockFileCanBeMade)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LockFile, UserNameFromUserOrLognameOrThePasswordDatabase)
+{
+    const QByteArray user = qgetenv("USER");
+    const QByteArray logname = qgetenv("LOGNAME");
+    qunsetenv("USER");
+    qputenv("LOGNAME", "piet");
+    EXPECT_EQ(LockFile::currentUserName(), QStringLiteral("piet"));
+    qunsetenv("LOGNAME");
+    const QString fromDatabase = LockFile::currentUserName();
+    EXPECT_FALSE(fromDatabase.isEmpty());
+    EXPECT_NE(fromDatabase, QStringLiteral("unknown"));
+    qputenv("USER", "jan");
+    EXPECT_EQ(LockFile::currentUserName(), QStringLiteral("jan"));
+    user.isNull() ? qunsetenv("USER") : qputenv("USER", user);
+    logname.isNull() ? qunsetenv("LOGNAME") : qputenv("LOGNAME", logname);
+}
+
+} // namespace

@@ -91,10 +91,12 @@ TEST(SaveSafety, AProcessKilledAtAnyStepLeavesACompleteFile)
         if (crashAt == SaveStep::SyncFolder) {
             EXPECT_EQ(name, QStringLiteral("Nieuw"));
         }
-        // The next save goes through whatever was left behind.
+        // The next save goes through whatever was left behind, and clears it away.
         LoadResult again = LoadAddressFile(path);
         ASSERT_TRUE(again.ok());
         EXPECT_TRUE(SaveAddressFile(*again.file, path).ok) << int(crashAt);
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.LX0")}, QDir::Files).isEmpty())
+            << int(crashAt);
     }
 }
 

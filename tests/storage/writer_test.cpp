@@ -139,11 +139,12 @@ TEST(Writer, SaveKeepsABackupAndFailsWithoutTouchingTheTarget)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Adressen.LX0"))));
     EXPECT_TRUE(f->records.RecordAt(1).attr & TGegevens::kChangedSaved);
 
-    // A save that cannot write its temporary file (here: a folder stands in its way; a full
-    // disk or a read-only folder end the same way) fails and leaves the file as it was.
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Adressen.LX0")));
+    // A save that cannot make its temporary file (a full disk or a read-only folder) fails
+    // and leaves the file as it was.
     f->records.RecordAt(1).SetVeldStr(basiclayout::Plaats, QStringLiteral("Ede"));
-    const SaveResult r = SaveAddressFile(*f, path);
+    SaveOptions failing;
+    failing.beforeStep = [](SaveStep s) { return s != SaveStep::OpenTemp; };
+    const SaveResult r = SaveAddressFile(*f, path, failing);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.message.isEmpty());
     LoadResult still = LoadAddressFile(path);

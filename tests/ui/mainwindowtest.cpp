@@ -687,7 +687,9 @@ protected:
         request.mode = 3;
         request.encrypt = true;
         request.password = request.passwordAgain = QStringLiteral("geheim");
-        ProtectionOutcome protection = applyProtection(*loaded.file, request, 1000);
+        // The cheapest key derivation the reader accepts.
+        ProtectionOutcome protection =
+            applyProtection(*loaded.file, request, PasswordVerifier::kMinIterations);
         ASSERT_TRUE(protection.applied);
         path = dir.filePath(QStringLiteral("Geheim.LX3"));
         SaveOptions options;
