@@ -96,18 +96,13 @@ std::vector<int> ColumnTotals::recordsOf(const AddressFile& file, TotalsScope sc
         break;
     case TotalsScope::Selected:
     case TotalsScope::Shown:
-        if (filterOn) {
-            const int last = list.LastRow();
-            for (int row = 1; row <= last; ++row) {
-                const int i = list.RowToIndex(row);
-                if (list.isRecord(i) &&
-                    (scope == TotalsScope::Shown || list.RecordAt(i).GetSelected()))
-                    out.push_back(i);
-            }
-        } else {
-            for (int i = 1; i < list.count(); ++i)
-                if (scope == TotalsScope::Shown || list.RecordAt(i).GetSelected())
-                    out.push_back(i);
+        // The grid shows the records in list order, without those the filter hides.
+        for (int i = 1; i < list.count(); ++i) {
+            const TGegevens& rec = list.RecordAt(i);
+            if (filterOn && !(rec.attr & (TGegevens::kFilterPass | TGegevens::kFilterLinked)))
+                continue;
+            if (scope == TotalsScope::Shown || rec.GetSelected())
+                out.push_back(i);
         }
         break;
     case TotalsScope::Linked: {
