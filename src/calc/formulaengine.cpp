@@ -541,6 +541,7 @@ std::shared_ptr<const Program> FormulaEngine::program(const QString& text) const
 void FormulaEngine::reset()
 {
     m_programs.clear();
+    m_fields.clear();
     m_totals.drop();
 }
 
@@ -562,7 +563,7 @@ QString FormulaEngine::formulaText(const TGegevens& record, int field) const
         return {};
     const FieldDef& d = m_file.fields.at(field);
     if (d.type() == 40)
-        return m_file.options.part(QStringLiteral("REK"), d.key(), 0);
+        return fieldCache(field).text;
     if (d.type() == 41)
         return record.StrDirectEX(field);
     return {};
@@ -581,6 +582,23 @@ bool absoluteValue(const AddressFile& file, int field)
 
 } // namespace
 
+const FormulaEngine::FieldCache& FormulaEngine::fieldCache(int field) const
+{
+    if (m_fields.size() <= size_t(field))
+        m_fields.resize(size_t(field) + 1);
+    FieldCache& c = m_fields[size_t(field)];
+    if (!c.known) {
+        c.known = true;
+        c.absolute = absoluteValue(m_file, field);
+        const FieldDef& d = m_file.fields.at(field);
+        if (d.type() == 40) {
+            c.text = m_file.options.part(QStringLiteral("REK"), d.key(), 0);
+            c.program = program(c.text);
+        }
+    }
+    return c;
+}
+
 FormulaResult FormulaEngine::fieldResult(const TGegevens& record, int field) const
 {
     FormulaResult r;
@@ -590,11 +608,13 @@ FormulaResult FormulaEngine::fieldResult(const TGegevens& record, int field) con
         r.fault = {kRecursive, 0, Bracket::None};
         return r;
     }
-    const QString text = formulaText(record, field);
+    const FieldCache& c = fieldCache(field);
+    const bool absolute = c.absolute;
+    std::shared_ptr<const Program> p = c.program ? c.program : program(formulaText(record, field));
     m_busy.set(size_t(field));
-    r = evaluate(text, record, field);
+    r = evaluate(*p, record, field);
     m_busy.reset(size_t(field));
-    if (r.ok() && absoluteValue(m_file, field))
+    if (r.ok() && absolute)
         r.value = std::fabs(r.value);
     return r;
 }
@@ -644,6 +664,38 @@ QString FormulaEngine::displayText(const TGegevens& record, int field) const
 QString FormulaEngine::formulaDisplay(const TGegevens& record, int field) const
 {
     return display(record, field);
+}
+
+std::optional<double> FormulaEngine::formulaNumber(const TGegevens& record, int field) const
+{
+    if (!m_file.fields.isValid(field))
+        return std::nullopt;
+    const FieldDef& d = m_file.fields.at(field);
+    const int resultType = d.value32() & 0xFF;
+    if ((d.value32() & 0x1000) || resultType > 3)
+        return std::nullopt; // dates and times sort on their display text
+    if (formulaText(record, field).trimmed().isEmpty())
+        return std::nullopt;
+    const FormulaResult r = fieldResult(record, field);
+    if (!r.ok() || !std::isfinite(r.value))
+        return std::nullopt;
+    // Rounded as the display shows it, so that equal texts give equal keys.
+    int decimals = 0;
+    switch (resultType) {
+    case 0:
+        return std::trunc(r.value);
+    case 1:
+        return std::round(r.value);
+    case 2:
+        decimals = 2;
+        break;
+    default:
+        decimals = d.u8(FieldDef::DisplayOff) & 0x0F;
+        if (decimals == 0 || std::fabs(r.value) >= 1e17)
+            return r.value;
+    }
+    const double scale = std::pow(10.0, decimals);
+    return std::round(r.value * scale) / scale;
 }
 
 double FormulaEngine::fieldNumber(const TGegevens& rec, int field, int ownField, int* error) const

@@ -10,6 +10,7 @@
 #include <QString>
 #include <bitset>
 #include <memory>
+#include <vector>
 
 class AddressFile;
 class TGegevens;
@@ -45,7 +46,8 @@ public:
 
     /// The compiled form of `text`, read once and kept.
     std::shared_ptr<const formula::Program> program(const QString& text) const;
-    /// Forgets the compiled texts (after formulas were edited) and the column totals.
+    /// Forgets the compiled texts, the settings of formula fields and the column totals: call
+    /// it after formulas or field definitions changed.
     void reset();
 
     /// Evaluates `text` for `record`; `ownField` is the formula field being computed (0 for
@@ -76,6 +78,7 @@ public:
                                              int ownField, QString* error) const override;
     // FormulaValues
     QString formulaDisplay(const TGegevens& record, int field) const override;
+    std::optional<double> formulaNumber(const TGegevens& record, int field) const override;
 
     /// A number as the command-line tool writes it: "." as decimal point, no grouping, the
     /// shortest text that reads back to the same value.
@@ -89,4 +92,14 @@ private:
     mutable QHash<QString, std::shared_ptr<const formula::Program>> m_programs;
     mutable std::bitset<256> m_busy;
     mutable ColumnTotals m_totals;
+    // What a general formula field needs per record, looked up once per field.
+    struct FieldCache
+    {
+        bool known = false;
+        bool absolute = false;
+        QString text;
+        std::shared_ptr<const formula::Program> program;
+    };
+    const FieldCache& fieldCache(int field) const;
+    mutable std::vector<FieldCache> m_fields;
 };

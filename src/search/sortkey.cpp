@@ -571,6 +571,11 @@ void KeyBuilder::appendComponent(std::string& out, const TGegevens& rec, const C
         case Kind::Real:
             appendReal(out, h.VeldStr(c.field).toReal());
             break;
+        case Kind::Formula:
+            if (m_formulas)
+                if (const std::optional<double> v = m_formulas->formulaNumber(h, c.field))
+                    appendReal(out, *v);
+            break;
         default:
             break;
         }

@@ -1,5 +1,8 @@
 #include "calcfixture.h"
 
+#include "search/filtercondition.h"
+#include "search/sortkey.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +113,7 @@ TEST(FormulaFields, display_by_result_type_and_faults)
     fx.setFormula(8, QStringLiteral("3-5"));
     EXPECT_EQ(fx.engine->display(fx.rec(), 8), QStringLiteral("-2"));
     fx.file->options.SetPart(QStringLiteral("KID"), 8, QStringLiteral("1"), 5);
+    fx.engine->reset(); // settings of formula fields are read once
     EXPECT_EQ(fx.engine->display(fx.rec(), 8), QStringLiteral("2"));
     fx.setFormula(8, QStringLiteral("7/2"));
     fx.file->fields.at(8).setI32(FieldDef::Value32Off, 0); // integer: truncated
@@ -153,6 +157,47 @@ TEST(FormulaFields, a_field_that_reaches_itself_is_recursive)
     // A local formula is the record's own text.
     fx.rec().SetStrDirectEX(9, QStringLiteral("{V8}*10"));
     EXPECT_EQ(fx.engine->display(fx.rec(), 9), QStringLiteral("90"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormulaFields, sort_on_computed_values)
+{
+    CalcFixture fx(4);
+    const int values[] = {10, -3, 2, 100};
+    for (int i = 1; i <= 4; ++i)
+        fx.set(1, QString::number(values[i - 1]), i);
+    fx.setFormula(8, QStringLiteral("{V1}*2"));
+    sortkey::SortRequest r;
+    r.field = 8;
+    r.optionWord = sortkey::kDefaultOptionWord;
+    r.followUps = std::vector<sortkey::FollowUp>{};
+    r.formulas = fx.engine.get();
+    ASSERT_TRUE(sortkey::sortRecords(*fx.file, r));
+    std::vector<qint64> sorted;
+    for (int i = 1; i <= 4; ++i)
+        sorted.push_back(fx.rec(i).VeldStr(1).toInteger());
+    EXPECT_EQ(sorted, (std::vector<qint64>{-3, 2, 10, 100}));
+}
+
+TEST(FormulaFields, filter_terms_use_the_engine)
+{
+    CalcFixture fx(3);
+    for (int i = 1; i <= 3; ++i)
+        fx.set(1, QString::number(i), i);
+    // Field 1 passes where it equals the bracketed formula's value.
+    const std::vector<bool> expected = {false, true, false};
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(filter::testCondition(*fx.file, QStringLiteral("=[1+1]"), i, 1, fx.engine.get()),
+                  expected[size_t(i - 1)])
+            << i;
+    const filter::ConditionParse bad =
+        filter::ConditionParse::read(*fx.file, QStringLiteral("=[1+(2]"), 1, fx.engine.get());
+    EXPECT_FALSE(bad.ok());
+    EXPECT_TRUE(bad.message.startsWith(QStringLiteral("Aantal open/sluiten haakjes ()")))
+        << bad.message.toStdString();
 }
 
 } // namespace
