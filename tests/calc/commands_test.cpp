@@ -1,6 +1,7 @@
 #include "calcfixture.h"
 
 #include "search/filtercondition.h"
+#include "search/selection.h"
 #include "search/sortkey.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,27 @@ TEST(FormulaFields, filter_terms_use_the_engine)
     EXPECT_FALSE(bad.ok());
     EXPECT_TRUE(bad.message.startsWith(QStringLiteral("Aantal open/sluiten haakjes ()")))
         << bad.message.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormulaFields, query_selection_compares_computed_values)
+{
+    CalcFixture fx(3);
+    for (int i = 1; i <= 3; ++i)
+        fx.set(1, QString::number(i), i);
+    fx.setFormula(8, QStringLiteral("{V1}*7"));
+    QueryCriteria criteria;
+    criteria.setText(8, QStringLiteral("14"));
+    QueryOptions options;
+    options.setNewSelection(true);
+    options.setMethod(SearchMethod::Equal);
+    Selection selection;
+    selection.setFormulas(fx.engine.get());
+    const SelectionResult r = selection.run(*fx.file, criteria, options, SelectionMode::Select);
+    EXPECT_EQ(r.matches, (std::vector<int>{2}));
 }
 
 } // namespace
