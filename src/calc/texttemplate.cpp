@@ -7,20 +7,25 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// The "]" that closes the "[" at `open`, -1 when none.
-qsizetype closingBracket(const QString& s, qsizetype open)
+// For each "[" the index of the "]" that closes it (-1 when none), found in one pass so that a
+// text full of unclosed brackets costs no more than any other.
+std::vector<qsizetype> closingBrackets(const QString& s)
 {
-    int depth = 0;
-    for (qsizetype i = open; i < s.size(); ++i) {
-        if (s[i] == u'[')
-            ++depth;
-        else if (s[i] == u']' && --depth == 0)
-            return i;
+    std::vector<qsizetype> close(size_t(s.size()), -1);
+    std::vector<qsizetype> open;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'[') {
+            open.push_back(i);
+        } else if (s[i] == u']' && !open.empty()) {
+            close[size_t(open.back())] = i;
+            open.pop_back();
+        }
     }
-    return -1;
+    return close;
 }
 
 QDateTime dateTime(double day)
@@ -73,6 +78,7 @@ QString expandTemplate(const FormulaEngine& engine, const TGegevens& rec, const 
     const AddressFile& file = engine.file();
     static const QRegularExpression fieldCode(
         QStringLiteral("\\G\\{([VvKk])(\\d+)(?:,(-?\\d+),(\\d+))?([!.]?)\\}"));
+    const std::vector<qsizetype> closing = closingBrackets(text);
     QString out;
     out.reserve(text.size());
     qsizetype i = 0;
@@ -81,15 +87,18 @@ QString expandTemplate(const FormulaEngine& engine, const TGegevens& rec, const 
         QString inserted;
         qsizetype next = -1;
         if (c == u'[') {
-            const qsizetype close = closingBracket(text, i);
+            const qsizetype close = closing[size_t(i)];
             if (close > i) {
                 inserted = formulaText(engine, rec, text.mid(i + 1, close - i - 1));
                 next = close + 1;
             }
         } else if (c == u'{') {
-            const qsizetype limit = text.indexOf(u'}', i);
-            const QRegularExpressionMatch m = fieldCode.match(text, i);
-            if (limit > i && limit - i <= 50 && m.hasMatch()) {
+            // A code ends with a "}" within 50 characters.
+            const qsizetype limit =
+                QStringView(text).sliced(i, qMin<qsizetype>(51, text.size() - i)).indexOf(u'}');
+            const QRegularExpressionMatch m =
+                limit > 0 ? fieldCode.match(text, i) : QRegularExpressionMatch();
+            if (limit > 0 && m.hasMatch()) {
                 const bool copy = m.captured(1).toUpper() == u"K";
                 const int field = m.captured(2).toInt();
                 const int from = m.captured(3).toInt();

@@ -132,6 +132,11 @@ TEST(FormulaFields, display_by_result_type_and_faults)
     fx.file->fields.at(8).setI32(FieldDef::Value32Off, 7949); // date
     EXPECT_EQ(fx.engine->display(fx.rec(), 8), QStringLiteral("01-02-2024"));
 
+    // A value the result type cannot show is fault 157 in test mode.
+    fx.setFormula(8, QStringLiteral("10^12"));
+    EXPECT_EQ(fx.engine->display(fx.rec(), 8, FormulaEngine::TestMode), QStringLiteral("Fout;0"));
+    EXPECT_EQ(fx.engine->display(fx.rec(), 8), QString());
+
     fx.setFormula(8, QStringLiteral("1+5/0"));
     EXPECT_EQ(fx.engine->display(fx.rec(), 8), QStringLiteral("."));
     EXPECT_EQ(fx.engine->display(fx.rec(), 8, 0), QStringLiteral("0"));

@@ -58,4 +58,12 @@ TEST(Template, inserted_values_are_never_read_again)
               QStringLiteral("5 {V7}[1+1]{V1}{K7,1,2}"));
 }
 
+TEST(Template, many_unclosed_brackets_and_braces)
+{
+    CalcFixture fx;
+    const QString text = QString(200000, u'[') + QString(200000, u'{') + QStringLiteral("{V1}");
+    fx.set(1, QStringLiteral("3"));
+    EXPECT_EQ(expandTemplate(*fx.engine, fx.rec(), text), text.chopped(4) + u'3');
+}
+
 } // namespace
