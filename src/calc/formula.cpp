@@ -232,9 +232,15 @@ private:
     // The end of the brace group that opens at `open` (the index of its "}"), -1 when none.
     int closingBrace(int open) const
     {
+        // Braces inside quoted texts (compare arguments) do not count.
         int depth = 0;
+        bool quote = false;
         for (int i = open; i < m_limit; ++i) {
-            if (m_s[i] == u'{')
+            if (m_s[i] == u'"')
+                quote = !quote;
+            else if (quote)
+                continue;
+            else if (m_s[i] == u'{')
                 ++depth;
             else if (m_s[i] == u'}' && --depth == 0)
                 return i;

@@ -130,6 +130,8 @@ TEST(Formula, operators_inside_codes_and_quotes_do_not_count)
     // The "-" inside the quoted text and the "," inside braces are not operators.
     EXPECT_EQ(fx.eval(QStringLiteral("{C;{V7};\"A-B\";1;2}")).value, 1);
     EXPECT_EQ(fx.eval(QStringLiteral("{S1;2*3;{V1}+1}+1")).value, 8);
+    fx.set(7, QStringLiteral("}-{"));
+    EXPECT_EQ(fx.eval(QStringLiteral("{C;{V7};\"}-{\";1;2}*3")).value, 3);
 }
 
 } // namespace
