@@ -13,12 +13,10 @@ int runBirthdays(const QStringList& args)
     if (!a.ok || a.positional.size() != 1 || !a.has(QStringLiteral("--field")) || days == month)
         return reportError(QStringLiteral("Gebruik: lumidex-cli birthdays BESTAND --field N "
                                           "(--days D | --month M) [--today JJJJ-MM-DD]"));
-    const auto file = openOrReport(a.positional[0]);
-    if (!file)
+    const CalcFile opened = openForCalc(a);
+    if (!opened)
         return 1;
-    std::unique_ptr<FixedClock> clock;
-    if (!applyToday(a, *file, clock))
-        return 1;
+    AddressFile* file = opened.file.get();
     BirthdayQuery query;
     query.field = fieldNumber(a.value(QStringLiteral("--field")), *file);
     if (query.field == 0)

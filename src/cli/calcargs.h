@@ -62,6 +62,22 @@ inline bool applyToday(const CalcArgs& a, AddressFile& file, std::unique_ptr<Fix
     return true;
 }
 
+// The file named by the first argument, its clock pinned by "--today" when given.
+struct CalcFile
+{
+    std::unique_ptr<FixedClock> clock;
+    std::unique_ptr<AddressFile> file;
+    explicit operator bool() const { return file != nullptr; }
+};
+inline CalcFile openForCalc(const CalcArgs& a)
+{
+    CalcFile c;
+    c.file = openOrReport(a.positional[0]);
+    if (c.file && !applyToday(a, *c.file, c.clock))
+        c.file.reset();
+    return c;
+}
+
 // The list index of "--record ID", or the first record without it; -1 with a message.
 inline int recordIndex(const CalcArgs& a, const AddressFile& file, bool required)
 {

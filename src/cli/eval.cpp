@@ -8,12 +8,10 @@ int runEval(const QStringList& args)
     if (!a.ok || a.positional.size() != 2)
         return reportError(QStringLiteral(
             "Gebruik: lumidex-cli eval BESTAND [--record ID] [--today JJJJ-MM-DD] FORMULE"));
-    const auto file = openOrReport(a.positional[0]);
-    if (!file)
+    const CalcFile opened = openForCalc(a);
+    if (!opened)
         return 1;
-    std::unique_ptr<FixedClock> clock;
-    if (!applyToday(a, *file, clock))
-        return 1;
+    AddressFile* file = opened.file.get();
     const int index = recordIndex(a, *file, false);
     if (index < 0)
         return 1;

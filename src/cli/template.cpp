@@ -9,12 +9,10 @@ int runTemplate(const QStringList& args)
     if (!a.ok || a.positional.size() != 2 || !a.has(QStringLiteral("--record")))
         return reportError(QStringLiteral(
             "Gebruik: lumidex-cli template BESTAND --record ID [--today JJJJ-MM-DD] TEKST"));
-    const auto file = openOrReport(a.positional[0]);
-    if (!file)
+    const CalcFile opened = openForCalc(a);
+    if (!opened)
         return 1;
-    std::unique_ptr<FixedClock> clock;
-    if (!applyToday(a, *file, clock))
-        return 1;
+    AddressFile* file = opened.file.get();
     const int index = recordIndex(a, *file, true);
     if (index < 0)
         return 1;
