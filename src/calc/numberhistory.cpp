@@ -1,6 +1,7 @@
 #include "numberhistory.h"
 
 #include "core/addressfile.h"
+#include "core/dosdatetime.h"
 
 #include <cmath>
 
@@ -101,6 +102,87 @@ std::vector<Entry> addEntry(std::vector<Entry> entries, const QString& value, co
     e.stamp = entries.empty() && firstStamp && *firstStamp > 10 ? *firstStamp : stamp;
     entries.push_back(std::move(e));
     return entries;
+}
+
+bool hasHistory(const AddressFile& file, int field)
+{
+    if (!file.fields.isValid(field))
+        return false;
+    const qint32 key = file.fields.at(field).key();
+    return file.options.part(QStringLiteral("KID"), key, 5).trimmed().toInt() & kHistoryOption;
+}
+
+namespace {
+
+std::optional<double> stampOf(const AddressFile& file, const TGegevens& rec, int stampField)
+{
+    if (!file.fields.isValid(stampField))
+        return std::nullopt;
+    const FieldValue v = rec.VeldStr(stampField);
+    switch (file.fields.at(stampField).type()) {
+    case 35:
+    case 36: {
+        const QDateTime dt = dosdatetime::toWallClock(qint32(v.toInteger()));
+        return v.toInteger() && dt.isValid() ? std::optional<double>(dayNumber(dt)) : std::nullopt;
+    }
+    case 55:
+    case 56:
+        return v.toReal() > 10 ? std::optional<double>(v.toReal()) : std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isZero(const FieldValue& v)
+{
+    switch (v.kind()) {
+    case FieldValue::Kind::Integer:
+    case FieldValue::Kind::Money:
+        return v.toInteger() == 0;
+    case FieldValue::Kind::Real:
+        return v.toReal() == 0;
+    case FieldValue::Kind::Text:
+        return v.toText().trimmed().isEmpty();
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool addHistoryEntry(AddressFile& file, int field, int index, int stampField, const QDateTime& now)
+{
+    if (!hasHistory(file, field) || !file.records.isRecord(index))
+        return false;
+    TGegevens& rec = file.records.RecordAt(index);
+    const std::vector<Entry> entries =
+        addEntry(parse(rec.StrDirectEX(field)), rec.PrintStr(field), now,
+                 Options::read(file, field), stampOf(file, rec, stampField));
+    rec.SetStrDirectEX(field, format(entries, file.numberFormat.decimalSeparator));
+    return true;
+}
+
+void initialiseHistories(AddressFile& file, int field, int stampField, const QDateTime& now)
+{
+    if (!file.fields.isValid(field))
+        return;
+    if (hasHistory(file, field)) {
+        for (int i = 1; i < file.records.count(); ++i) {
+            const TGegevens& rec = file.records.RecordAt(i);
+            if (!isZero(rec.VeldStr(field)) && parse(rec.StrDirectEX(field)).empty())
+                addHistoryEntry(file, field, i, stampField, now);
+        }
+        return;
+    }
+    const int line = file.fields.at(field).textLine();
+    if (line == 0)
+        return;
+    for (int f = 1; f <= file.fieldCount(); ++f)
+        if (f != field && file.fields.at(f).textLine() == line)
+            return;
+    for (int i = 1; i < file.records.count(); ++i)
+        if (!file.records.RecordAt(i).StrDirectEX(field).isEmpty())
+            file.records.RecordAt(i).SetStrDirectEX(field, QString());
 }
 
 TrendResult trend(const std::vector<double>& newestFirst, int row, int reference)

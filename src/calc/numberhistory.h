@@ -59,6 +59,17 @@ struct TrendResult
     double reference = 0;
     double relative = 0; // |d / b|, 0 when b is 0
 };
+/// Whether `field` keeps a number history (the option bit of "KID" option 5).
+bool hasHistory(const AddressFile& file, int field);
+/// After the value of `field` in record `index` changed: adds its display value to the
+/// record's history (only for a field with the history option). `stampField`, a "Laatst
+/// bewerkt" field or 0, dates the first entry of a record.
+bool addHistoryEntry(AddressFile& file, int field, int index, int stampField, const QDateTime& now);
+/// After the history option of `field` was switched: on, every record with a value other
+/// than 0 and no valid history gets a first entry; off, the histories are cleared unless
+/// another field keeps its text in the same slot.
+void initialiseHistories(AddressFile& file, int field, int stampField, const QDateTime& now);
+
 /// The trend of row `row` of `newestFirst` (the values, newest first) against the reference:
 /// 0 the average of the older rows, 1 the oldest value, 2 the previous (older) value.
 TrendResult trend(const std::vector<double>& newestFirst, int row, int reference);

@@ -1,5 +1,7 @@
 #include "calc/numberhistory.h"
 
+#include "calcfixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +65,27 @@ TEST(NumberHistory, interval_and_trend)
     EXPECT_EQ(trend({100.0004, 100}, 0, 1).trend, Trend::Level);
     EXPECT_EQ(trend({99, 100}, 0, 1).trend, Trend::SlantingDown);
     EXPECT_EQ(trend({10, 0}, 0, 1).relative, 0);
+}
+
+TEST(NumberHistory, kept_per_record_in_the_field_slot)
+{
+    CalcFixture fx(2);
+    fx.file->options.SetPart(QStringLiteral("KID"), 1, QStringLiteral("2"), 5);
+    fx.set(1, QStringLiteral("7"), 1);
+    initialiseHistories(*fx.file, 1, 0, kNoon);
+    EXPECT_EQ(parse(fx.rec(1).StrDirectEX(1)).size(), 1u);
+    EXPECT_TRUE(fx.rec(2).StrDirectEX(1).isEmpty()); // no value, no history
+    fx.set(1, QStringLiteral("8"), 1);
+    ASSERT_TRUE(addHistoryEntry(*fx.file, 1, 1, 0, kNoon.addSecs(3600)));
+    const std::vector<Entry> h = parse(fx.rec(1).StrDirectEX(1));
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[1].value, QStringLiteral("8"));
+    EXPECT_EQ(fx.rec(1).VeldStr(1).toInteger(), 8); // the value itself is untouched
+    // Switched off: the histories go.
+    fx.file->options.SetPart(QStringLiteral("KID"), 1, QStringLiteral("0"), 5);
+    EXPECT_FALSE(addHistoryEntry(*fx.file, 1, 1, 0, kNoon));
+    initialiseHistories(*fx.file, 1, 0, kNoon);
+    EXPECT_TRUE(fx.rec(1).StrDirectEX(1).isEmpty());
 }
 
 } // namespace
