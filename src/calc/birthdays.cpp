@@ -80,6 +80,26 @@ std::vector<int> birthdayMatches(const AddressFile& file, const BirthdayQuery& q
     return out;
 }
 
+int findBirthdayRow(const AddressFile& file, const BirthdayQuery& query, int currentRow)
+{
+    const QDate today = file.clock().now().date();
+    const RecordList& list = file.records;
+    const int last = list.LastRow();
+    const auto matches = [&](int row) {
+        const int index = list.RowToIndex(row);
+        return list.isRecord(index) &&
+               birthdayDistance(recordDate(file, list.RecordAt(index), query.field), today, query);
+    };
+    for (int row = currentRow + 1; row <= last; ++row)
+        if (matches(row))
+            return row;
+    if (currentRow > 1)
+        for (int row = 1; row <= qMin(currentRow, last); ++row)
+            if (matches(row))
+                return row;
+    return 0;
+}
+
 int selectBirthdays(AddressFile& file, const BirthdayQuery& query, bool newSelection,
                     bool sortSelection)
 {

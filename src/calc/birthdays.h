@@ -32,6 +32,9 @@ QDate recordDate(const AddressFile& file, const TGegevens& record, int field);
 /// The list indexes of the matching records in the order of their anniversaries from today
 /// (records with equal distances in list order).
 std::vector<int> birthdayMatches(const AddressFile& file, const BirthdayQuery& query);
+/// "Zoek": the first matching grid row after `currentRow`, then from row 1 up to it; 0 when
+/// none matches ("Niet gevonden!").
+int findBirthdayRow(const AddressFile& file, const BirthdayQuery& query, int currentRow);
 /// "Selecteren": selects the matching records (after clearing the selection when
 /// `newSelection`); with `sortSelection` the list is sorted on the date field in month-day
 /// order with the selected records first. Returns the number of selected records.

@@ -3,6 +3,7 @@
 #include "formulaengine.h"
 
 #include "core/addressfile.h"
+#include "core/fieldformat.h"
 
 #include <cmath>
 #include <limits>
@@ -123,6 +124,8 @@ ColumnTotal ColumnTotals::get(const FormulaEngine& engine, int field, TotalsScop
     const AddressFile& file = engine.file();
     if (!file.fields.isValid(field))
         return {};
+    if (!isStatisticsField(file, field))
+        return {};
     const Key key{file.fields.at(field).key(), int(scope),
                   scope == TotalsScope::Linked ? master : 0};
     auto it = m_entries.constFind(key);
@@ -192,4 +195,56 @@ StatisticFigures fieldFigures(const FormulaEngine& engine, int field, bool selec
             values.push_back(v);
     }
     return computeFigures(values);
+}
+
+QString formattedColumnTotal(const FormulaEngine& engine, int field, TotalsScope scope,
+                             qint32 master)
+{
+    const AddressFile& file = engine.file();
+    if (!isStatisticsField(file, field))
+        return {};
+    const ColumnTotal t = engine.totals().get(engine, field, scope, master);
+    return fieldformat::FormatNumber(file, FieldValue::real(t.total), field,
+                                     fieldformat::DisplayMode);
+}
+
+std::vector<StatisticLine> statisticLines(const AddressFile& file, int field,
+                                          const StatisticFigures& f)
+{
+    const bool time = file.fields.isValid(field) && file.fields.at(field).type() == 34;
+    const auto general = [&](double v) {
+        return fieldformat::FormatNumber(file, FieldValue::real(v), 0,
+                                         fieldformat::KindFromCaller | fieldformat::RealKind);
+    };
+    const auto shown = [&](double v) {
+        return time ? fieldformat::FormatNumber(file, FieldValue::real(std::trunc(v)), field,
+                                                fieldformat::DisplayMode)
+                    : general(v);
+    };
+    const QString none = QStringLiteral("-");
+    const QString notYet = QStringLiteral("?");
+    const auto second = [&](const std::optional<double>& v) {
+        return time ? none : v ? general(*v) : notYet;
+    };
+    const std::optional<double> mean = f.mean();
+    return {
+        {QStringLiteral("Totaal :"), shown(f.total)},
+        {QStringLiteral("Aantal :"), QString::number(f.count)},
+        {QStringLiteral("Gemiddelde :"), mean ? shown(*mean) : none},
+        {QStringLiteral("Laagste waarde :"), shown(f.lowest)},
+        {QStringLiteral("Hoogste waarde :"), shown(f.highest)},
+        {QStringLiteral("Som van kwadraten :"), time ? none : general(f.sumOfSquares)},
+        {QStringLiteral("Populatievariantie :"), second(f.populationVariance)},
+        {QStringLiteral("Standaardafwijking populatie :"), second(f.populationDeviation)},
+        {QStringLiteral("Standaardafwijking steekproef :"), second(f.sampleDeviation)},
+        {QStringLiteral("Steekproefvariantie :"), second(f.sampleVariance)},
+    };
+}
+
+QString statisticsClipboardText(const std::vector<StatisticLine>& lines)
+{
+    QString out;
+    for (const StatisticLine& l : lines)
+        out += l.caption + u' ' + l.value + u'\n';
+    return out;
 }

@@ -94,3 +94,21 @@ StatisticFigures fieldFigures(const FormulaEngine& engine, int field, bool selec
                               const std::vector<int>* indexes = nullptr);
 /// Whether a field can be used by the statistics dialog (numbers, times, formulas).
 bool isStatisticsField(const AddressFile& file, int field);
+
+/// The column total as the field shows its values (cached like `ColumnTotals::get`).
+QString formattedColumnTotal(const FormulaEngine& engine, int field, TotalsScope scope,
+                             qint32 master = 0);
+
+/// One line of the statistics dialog: its caption ("Totaal :") and its value.
+struct StatisticLine
+{
+    QString caption;
+    QString value;
+};
+/// The figures as the dialog shows them, in its order: numbers in general format; for a
+/// "Tijd" field the total, average (whole seconds), lowest and highest as times and the
+/// other figures "-"; the average "-" without values; the deviations "?" with fewer than two.
+std::vector<StatisticLine> statisticLines(const AddressFile& file, int field,
+                                          const StatisticFigures& figures);
+/// What "Naar klembord kopiëren" copies: a line per figure, its caption, a blank, its value.
+QString statisticsClipboardText(const std::vector<StatisticLine>& lines);

@@ -46,6 +46,25 @@ TEST(Statistics, times_and_filter)
     EXPECT_EQ(*f.mean(), 1.75 * 3600);
 }
 
+TEST(Statistics, dialog_lines)
+{
+    CalcFixture fx(2);
+    fx.set(5, QStringLiteral("01:30"), 1);
+    fx.set(5, QStringLiteral("02:00"), 2);
+    const auto time = statisticLines(*fx.file, 5, fieldFigures(*fx.engine, 5, false));
+    EXPECT_EQ(time[0].value, QStringLiteral("03:30"));
+    EXPECT_EQ(time[2].value, QStringLiteral("01:45"));
+    EXPECT_EQ(time[5].value, QStringLiteral("-"));
+    EXPECT_EQ(time[6].value, QStringLiteral("-"));
+
+    const auto one = statisticLines(*fx.file, 2, computeFigures({2.5}));
+    EXPECT_EQ(one[0].value, QStringLiteral("2,5"));
+    EXPECT_EQ(one[6].value, QStringLiteral("?"));
+    EXPECT_EQ(statisticLines(*fx.file, 2, computeFigures({}))[2].value, QStringLiteral("-"));
+    EXPECT_TRUE(
+        statisticsClipboardText(one).startsWith(QStringLiteral("Totaal : 2,5\nAantal : 1\n")));
+}
+
 TEST(ColumnTotals, keyed_by_field_scope_and_master)
 {
     CalcFixture fx(2);
@@ -70,6 +89,9 @@ TEST(ColumnTotals, keyed_by_field_scope_and_master)
     EXPECT_EQ(t.get(*fx.engine, 1, TotalsScope::All).total, 8);
     EXPECT_EQ(t.get(*fx.engine, 1, TotalsScope::All).lowest, 1);
     EXPECT_EQ(t.get(*fx.engine, 1, TotalsScope::All).highest, 7);
+    fx.set(3, QStringLiteral("1234,5"), 1);
+    EXPECT_EQ(formattedColumnTotal(*fx.engine, 3, TotalsScope::All), QStringLiteral("1234,50"));
+    EXPECT_EQ(t.get(*fx.engine, 7, TotalsScope::All).count, 0); // a text field has no totals
 }
 
 TEST(EqualFields, groups_case_and_empty)
@@ -152,6 +174,17 @@ TEST(Birthdays, matches_in_anniversary_order)
     q.field = 4;
     q.days = 7;
     EXPECT_EQ(birthdayMatches(*fx.file, q), (std::vector<int>{2, 1}));
+    // "Zoek" goes on after the current row and wraps round once.
+    EXPECT_EQ(findBirthdayRow(*fx.file, q, 1), 2);
+    EXPECT_EQ(findBirthdayRow(*fx.file, q, 2), 1);
+    q.days = 1;
+    EXPECT_EQ(findBirthdayRow(*fx.file, q, 0), 0);
+    // "Selecteren" with sorting puts the selected records first, in birthday order.
+    q.days = 7;
+    EXPECT_EQ(selectBirthdays(*fx.file, q, true, true), 2);
+    EXPECT_EQ(fx.rec(1).VeldStr(4).toText(), QStringLiteral("19800103"));
+    EXPECT_EQ(fx.rec(2).VeldStr(4).toText(), QStringLiteral("19901230"));
+    EXPECT_FALSE(fx.rec(3).GetSelected());
 }
 
 TEST(AgeText, options)
