@@ -125,6 +125,13 @@ TEST(FormulaFields, display_by_result_type_and_faults)
     EXPECT_EQ(fx.engine->display(fx.rec(), 8), QStringLiteral("3,5"));
     fx.file->fields.at(8).setI32(FieldDef::Value32Off, 2); // money
     EXPECT_EQ(fx.engine->display(fx.rec(), 8), QStringLiteral("3,50"));
+    fx.setFormula(8, QStringLiteral("1234567,25"));
+    fx.file->fields.at(8).setU8(FieldDef::Flags2Off, 0x40); // thousands separators
+    EXPECT_EQ(fx.engine->display(fx.rec(), 8), QStringLiteral("1.234.567,25"));
+    fx.setFormula(8, QStringLiteral("2-2"));
+    fx.file->fields.at(8).setU8(FieldDef::Flags65Off, 0x01); // nothing for 0
+    EXPECT_EQ(fx.engine->display(fx.rec(), 8), QString());
+    fx.file->fields.at(8).setU8(FieldDef::Flags65Off, 0);
     fx.setFormula(8, QStringLiteral("5400"));
     fx.file->fields.at(8).setI32(FieldDef::Value32Off, 4); // time
     EXPECT_EQ(fx.engine->display(fx.rec(), 8), QStringLiteral("01:30"));
