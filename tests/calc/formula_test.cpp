@@ -1,6 +1,7 @@
 #include "calcfixture.h"
 
 #include "calc/formula.h"
+#include "calc/formulatest.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,28 @@ TEST(Formula, operators_inside_codes_and_quotes_do_not_count)
     EXPECT_EQ(fx.eval(QStringLiteral("{S1;2*3;{V1}+1}+1")).value, 8);
     fx.set(7, QStringLiteral("}-{"));
     EXPECT_EQ(fx.eval(QStringLiteral("{C;{V7};\"}-{\";1;2}*3")).value, 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormulaEditor, test_button)
+{
+    CalcFixture fx;
+    fx.file->fields.at(8).setI32(FieldDef::Value32Off, 3);
+    const FormulaTestResult ok = testFormula(*fx.engine, QStringLiteral("7/2"), fx.rec(), 8);
+    EXPECT_TRUE(ok.ok);
+    EXPECT_EQ(ok.message, QStringLiteral("Resultaat = 3,5"));
+    const FormulaTestResult bad = testFormula(*fx.engine, QStringLiteral("1+(2*3"), fx.rec(), 8);
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.message, QStringLiteral("Aantal open/sluiten haakjes () klopt niet!"));
+    EXPECT_EQ(bad.cursor, 2);
+    fx.set(4, QStringLiteral("20230231"));
+    EXPECT_EQ(testFormula(*fx.engine, QStringLiteral("{V4}"), fx.rec(), 8).message,
+              QStringLiteral("Ongeldige datum (Resultaat = 0)"));
+    EXPECT_TRUE(formulaHasBlanks(QStringLiteral("1 + 2")));
+    EXPECT_FALSE(formulaHasBlanks(QStringLiteral("1+2")));
 }
 
 } // namespace
