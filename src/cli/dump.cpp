@@ -1,4 +1,5 @@
 #include "clicommon.h"
+#include "calc/formulaengine.h"
 #include "core/addressfile.h"
 #include "core/fieldtypes.h"
 
@@ -13,6 +14,7 @@ int runDump(const QStringList& args)
     if (!file)
         return 1;
     const AddressFile& f = *file;
+    const FormulaEngine formulas(f);
     StdoutBuffer out;
     QByteArray b;
     b += "{\"fileId\": " + QByteArray::number(f.header.fileId());
@@ -43,7 +45,7 @@ int runDump(const QStringList& args)
                 b += ", ";
             b += '"' + QByteArray::number(i) + "\": ";
             if (display)
-                b += jsonString(rec.PrintStr(i));
+                b += jsonString(formulas.displayText(rec, i));
             else
                 b += jsonValue(rec.VeldStr(i));
         }

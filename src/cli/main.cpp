@@ -3,6 +3,14 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+// The calculation commands.
+int runEval(const QStringList& args);
+int runTemplate(const QStringList& args);
+int runStats(const QStringList& args);
+int runDuplicates(const QStringList& args);
+int runBirthdays(const QStringList& args);
+int runAge(const QStringList& args);
+
 namespace {
 
 struct Command
@@ -27,6 +35,13 @@ constexpr Command kCommands[] = {
     {"sort", runSort,
      "sort BESTAND --field N [--field M ...] [--desc] [--options 0xNNNN] [--out UIT]"},
     {"filter", runFilter, "filter BESTAND --cond TEKST [--field N]"},
+    {"eval", runEval, "eval BESTAND [--record ID] [--today JJJJ-MM-DD] [--] FORMULE"},
+    {"template", runTemplate, "template BESTAND --record ID [--today JJJJ-MM-DD] TEKST"},
+    {"stats", runStats, "stats BESTAND --field N [--ids ID,ID,...]"},
+    {"duplicates", runDuplicates, "duplicates BESTAND --fields N[,M...] [--keep-one] [--skip-empty]"},
+    {"birthdays", runBirthdays,
+     "birthdays BESTAND --field N (--days D | --month M) [--today JJJJ-MM-DD]"},
+    {"age", runAge, "age --options 0xNN [--today JJJJ-MM-DD] DATUM"},
     {"protect", runProtect, "protect BESTAND --mode 0|1|2|3 [--encrypt] [--field-password]"},
 };
 

@@ -6,6 +6,7 @@
 #include "core/messageasker.h"
 #include "core/messagecatalogue.h"
 #include "filtercondition.h"
+#include "formulavalues.h"
 #include "textmatch.h"
 
 #include <QList>
@@ -25,8 +26,11 @@ bool isLogicType(int type)
 
 // The text a record's value is compared as: the display text where the user thinks in it
 // (texts, choice items, stamps, formulas, times), else the stored value.
-QString comparableText(const TGegevens& rec, int field, int type)
+QString comparableText(const TGegevens& rec, int field, int type,
+                       const FormulaValues* formulas = nullptr)
 {
+    if (formulas && (type == 40 || type == 41))
+        return formulas->formulaDisplay(rec, field);
     switch (type) {
     case 0:
     case 15:
@@ -114,6 +118,7 @@ struct Preparation
     bool invalidDateSearch = false;
     /// The date order of a date field whose criterion is no date, -1 when all are.
     int notADateOrder = -1;
+    const FormulaValues* formulas = nullptr;
 };
 
 // Text fields whose compared text is the stored line itself (no name swap, not global).
@@ -250,11 +255,11 @@ int score(const AddressFile& file, int index, const Prepared& p, const Preparati
         return p.type == 33 && isHoliday(holidays, d) ? 1 : 0;
     }
     if (p.special == Prepared::Special::Empty || p.special == Prepared::Special::Filled) {
-        const bool empty = rec.PrintStr(p.field).trimmed().isEmpty();
+        const bool empty = comparableText(rec, p.field, p.type, prep.formulas).trimmed().isEmpty();
         return empty == (p.special == Prepared::Special::Empty) ? 1 : 0;
     }
     if (p.special == Prepared::Special::NotLink)
-        return LinkKind(comparableText(rec, p.field, p.type)).isLink() ? 0 : 1;
+        return LinkKind(comparableText(rec, p.field, p.type, prep.formulas)).isLink() ? 0 : 1;
 
     switch (p.kind) {
     case Prepared::Kind::Date: {
@@ -290,7 +295,7 @@ int score(const AddressFile& file, int index, const Prepared& p, const Preparati
         if (at >= 0)
             return at;
     }
-    QString v = comparableText(rec, p.field, p.type);
+    QString v = comparableText(rec, p.field, p.type, prep.formulas);
     textmatch::prepareForSearch(v, p.foldValue, !prep.caseSensitive);
     return textmatch::Match(p.text, v, p.mode, prep.wildcards);
 }
@@ -533,7 +538,8 @@ SelectionResult Selection::run(AddressFile& file, const QueryCriteria& criteria,
                                MessageAsker* asker, const HolidayCalendar* holidays)
 {
     SelectionResult r;
-    const Preparation prep = prepare(file, criteria, options);
+    Preparation prep = prepare(file, criteria, options);
+    prep.formulas = m_formulas;
     if (prep.items.empty())
         return r;
     if (prep.notADateOrder >= 0) {

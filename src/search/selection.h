@@ -8,6 +8,7 @@
 #include <vector>
 
 class AddressFile;
+class FormulaValues;
 class HolidayCalendar;
 class MessageAsker;
 
@@ -169,9 +170,13 @@ public:
         return m_fromStart ? SelectionMode::SearchFromStart : SelectionMode::SearchOn;
     }
     void reset() { m_fromStart = true; }
+    /// Computes formula fields for their criteria; without it they compare as displayed by
+    /// the record store.
+    void setFormulas(const FormulaValues* formulas) { m_formulas = formulas; }
 
 private:
     bool m_fromStart = true;
+    const FormulaValues* m_formulas = nullptr;
 };
 
 /// Whether the file compares accents as typed (settings byte 6, bit 0x80); when clear,

@@ -2,6 +2,7 @@
 
 #include "core/accents.h"
 
+#include "formulavalues.h"
 #include "sortkey_p.h"
 
 #include "core/addressfile.h"
@@ -313,6 +314,7 @@ private:
     QString displayText(const TGegevens& rec, const Component& c);
 
     AddressFile& m_file;
+    const FormulaValues* m_formulas = nullptr;
     bool m_valid = true;
     bool m_ascending = true;
     bool m_group = false;
@@ -329,7 +331,8 @@ private:
     bool m_idsKnown = false;
 };
 
-KeyBuilder::KeyBuilder(AddressFile& file, const SortRequest& request) : m_file(file)
+KeyBuilder::KeyBuilder(AddressFile& file, const SortRequest& request)
+    : m_file(file), m_formulas(request.formulas)
 {
     const quint16 word = request.optionWord.value_or(optionWord(file));
     m_ascending = request.ascending;
@@ -539,7 +542,8 @@ QString KeyBuilder::text(const TGegevens& rec, const Component& c, bool* fromNum
     case Kind::Date:
         return dateKey(h.VeldStr(c.field).toText(), m_dateOrder);
     case Kind::Formula:
-        return fieldformat::PrintStr(h, c.field, false);
+        return m_formulas ? m_formulas->formulaDisplay(h, c.field)
+                          : fieldformat::PrintStr(h, c.field, false);
     case Kind::Display: {
         const QString s = displayText(h, c);
         return m_fold ? foldAccents(s, m_markers) : s;
@@ -566,6 +570,11 @@ void KeyBuilder::appendComponent(std::string& out, const TGegevens& rec, const C
             break;
         case Kind::Real:
             appendReal(out, h.VeldStr(c.field).toReal());
+            break;
+        case Kind::Formula:
+            if (m_formulas)
+                if (const std::optional<double> v = m_formulas->formulaNumber(h, c.field))
+                    appendReal(out, *v);
             break;
         default:
             break;

@@ -10,6 +10,7 @@
 
 class AddressFile;
 class FieldDef;
+class FormulaValues;
 
 /// Sorting of the record list: the key of every record, the sort itself, the automatic sort,
 /// the column-title click and the logic of the sort dialogs.
@@ -160,6 +161,8 @@ struct SortRequest
     std::optional<std::vector<FollowUp>> followUps;
     /// Replaces the file's sort option word for this sort only.
     std::optional<quint16> optionWord;
+    /// Computes formula fields for their keys; without it they sort on their display text.
+    const FormulaValues* formulas = nullptr;
 };
 
 /// The key of record `index`.
