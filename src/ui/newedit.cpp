@@ -170,6 +170,10 @@ void TNewEdit::Open(bool Bewerk)
     m_shownReadOnly = false;
     m_selection.reset();
     setWindowTitle(Bewerk ? QStringLiteral("Bewerken") : QStringLiteral("Selecteren / Zoeken"));
+    // The modality of a shown window must not change: the application would stay blocked
+    // by a window it no longer counts as modal once that is hidden.
+    if (isVisible())
+        hide();
     setWindowModality(Bewerk ? Qt::NonModal : Qt::ApplicationModal);
     setWindowFlag(Qt::WindowStaysOnTopHint, Bewerk && m_options.alwaysOnTop);
     applyToolBarMode();
@@ -178,9 +182,15 @@ void TNewEdit::Open(bool Bewerk)
     m_open = true;
     qApp->installEventFilter(this);
     QApplication::restoreOverrideCursor();
+    keepOnScreen();
     show();
     raise();
     activateWindow();
+    // The window manager may place the window only now: correct what it chose.
+    QTimer::singleShot(0, this, [this] {
+        if (m_open)
+            keepOnScreen();
+    });
     if (!m_fitted) {
         m_fitted = true;
         // A size the user left the window at wins over the fit to the controls.
@@ -507,6 +517,7 @@ void TNewEdit::InitReadOnly(bool Value)
     Q_UNUSED(Value);
     if (!m_file || !FBewerken)
         return;
+    applyToolBarMode();
     // Each control works out its own read-only state for the record shown.
     for (TMyComponent* c : m_controls) {
         c->SetKolnr(-1, MoveON ? editmode::kPlacement : editmode::kEdit);
@@ -647,20 +658,42 @@ void TNewEdit::fitWindow()
         chrome += m_tabs->tabBar()->sizeHint().height() + 8;
     const int minWidth = m_toolBar->sizeHint().width();
     QSize size(std::max(right + 5, minWidth), bottom + 5 + chrome);
-    if (QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        const int frame = frameGeometry().height() - geometry().height();
-        size = size.boundedTo(QSize(area.width(), area.height() - frame));
-        resize(size);
-        QRect g = frameGeometry();
-        if (g.bottom() > area.bottom())
-            move(x(), std::max(area.top() + 20, area.top() + (area.height() - g.height()) / 2));
-        g = frameGeometry();
-        if (g.right() > area.right())
-            move(std::max(area.left(), area.right() - g.width()), y());
-    } else {
-        resize(size);
-    }
+    resize(size);
+    keepOnScreen();
+}
+
+QScreen* TNewEdit::shownScreen() const
+{
+    if (QScreen* s = QGuiApplication::screenAt(frameGeometry().center()))
+        return s;
+    if (parentWidget())
+        return parentWidget()->screen();
+    return screen();
+}
+
+void TNewEdit::keepOnScreen()
+{
+    const QScreen* s = shownScreen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    // The frame is known once the window is shown; before that it counts as the client area.
+    const QRect frame = frameGeometry();
+    const QSize chrome = frame.size() - size();
+    const QSize room = (area.size() - chrome).expandedTo(QSize(100, 60));
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
+    QRect g = frameGeometry();
+    int left = g.left();
+    int top = g.top();
+    if (g.right() > area.right())
+        left = area.right() - g.width() + 1;
+    if (g.bottom() > area.bottom())
+        top = area.bottom() - g.height() + 1;
+    left = std::max(left, area.left());
+    top = std::max(top, area.top());
+    if (left != g.left() || top != g.top())
+        move(left, top);
 }
 
 void TNewEdit::closeEvent(QCloseEvent* event)
@@ -684,7 +717,6 @@ void TNewEdit::closeEvent(QCloseEvent* event)
         FBewerken = true;
         MoveON = false;
         m_closing = false;
-        setWindowModality(Qt::NonModal);
         QWidget::closeEvent(event);
         Q_EMIT closed();
         return;

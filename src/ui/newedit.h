@@ -15,6 +15,7 @@ class AddressFile;
 class MessageAsker;
 class QAction;
 class QMenu;
+class QScreen;
 class QScrollArea;
 class QTabWidget;
 class QTimer;
@@ -92,6 +93,8 @@ public:
     /// Focuses the control of field `V` (0: the current field).
     void FocusVeld(int V);
     bool isEditMode() const;
+    /// Focuses the first field in keyboard order that takes typing (a new record starts there).
+    void focusFirst();
 
     /// Runs a tool-bar command; `fromToolBar` as the clear command distinguishes it.
     void runCommand(Command command, bool fromToolBar = false);
@@ -189,13 +192,16 @@ private:
     void screenshot();
     void rememberSize();
     bool restoreSize();
+    /// The screen the window is on (or its main window's before it was ever shown).
+    QScreen* shownScreen() const;
+    /// Moves (and if need be shrinks) the window into the free area of its screen.
+    void keepOnScreen();
     void focusNextControl(QWidget* from);
 
     // Record commands
     void goToRow(int row);
     void showRecord(int index);
     int lastRow() const;
-    void focusFirst();
     void gridRecordChanged(int index);
     int currentGridRow() const;
     int rowOfIndex(int index) const;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -24,8 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -542,4 +545,73 @@ TEST(NewEdit, F11CopiesTheFormToTheClipboard)
     s.asker.push({MessageResult::Cancel, false, 0});
     QTest::keyClick(s.lineEdit(1), Qt::Key_F11);
     EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+}
+
+TEST(NewEdit, ClosingTheQueryFormGivesTheProgramBackItsInput)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    const std::pair<const char*, std::function<void()>> closers[] = {
+        {"escape", [&] { QTest::keyClick(&s.edit, Qt::Key_Escape); }},
+        {"close_button", [&] { s.edit.close(); }},
+    };
+    for (const auto& [name, closeIt] : closers) {
+        s.open(false);
+        ASSERT_TRUE(s.edit.isVisible()) << name;
+        ASSERT_NE(QGuiApplication::modalWindow(), nullptr) << name;
+
+        closeIt();
+        QTest::qWait(20);
+
+        EXPECT_FALSE(s.edit.isVisible()) << name;
+        // A window still counted as modal would block every other window.
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << name;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << name;
+    }
+    // The same screen edits again, without a modal block.
+    s.open(true);
+    EXPECT_FALSE(s.edit.isModal());
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+}
+
+TEST(NewEdit, InvalidDateKeepsTheFocusInTheFieldWithItsTextSelected)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    s.open(true, 1);
+    QLineEdit* date = s.lineEdit(kBorn);
+    QLineEdit* place = s.lineEdit(kPlace);
+    ASSERT_TRUE(date && place);
+    const QString shown = date->text();
+
+    s.type(kBorn, QStringLiteral("31022020"));
+    // Leaving the field commits it: the date is refused.
+    place->setFocus(Qt::TabFocusReason);
+    QTest::qWait(20);
+
+    EXPECT_TRUE(askedFor(s.asker, QStringLiteral("Ongeldige datum!")));
+    EXPECT_EQ(str(date->text()), str(shown)) << "the stored value is shown again";
+    EXPECT_EQ(QApplication::focusWidget(), date);
+    EXPECT_EQ(str(date->selectedText()), str(date->text()));
+    EXPECT_TRUE(s.edit.isVisible());
+}
+
+TEST(NewEdit, EscapeEndsTheTypingFirstAndThenClosesTheScreen)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    s.open(true, 1);
+    QLineEdit* name = s.lineEdit(kName);
+    ASSERT_TRUE(name);
+
+    s.type(kName, QStringLiteral("Nieuwe, Naam"));
+    QTest::keyClick(name, Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_TRUE(s.edit.isVisible()) << "a value was being typed";
+    EXPECT_EQ(str(s.file->records.RecordAt(1).PrintStr(kName)), "Nieuwe, Naam");
+    EXPECT_EQ(QApplication::focusWidget(), name);
+
+    QTest::keyClick(name, Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_FALSE(s.edit.isVisible());
 }

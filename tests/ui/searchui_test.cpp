@@ -558,7 +558,8 @@ TEST_F(SearchUiTest, deferred_commands_sort_toggle_and_switch_the_filter)
     run(DeferredCommand::ReapplyFilter, 1);
     EXPECT_FALSE(file.filter.isOn());
     EXPECT_EQ(shownRows(), 50);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Voorbeeld"));
+    // The sorts changed the record order: the caption carries the change mark.
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Voorbeeld*"));
 }
 
 TEST_F(SearchUiTest, edit_screen_filter_item_filters_on_the_fields_value)
