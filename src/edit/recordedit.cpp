@@ -50,7 +50,8 @@ QStringList wordsOf(const QString& text)
 
 // The case rule "capitalise words" of a "Standaard" field: a word typed anew starts with a
 // capital ("berg-jansen" becomes "Berg-Jansen"); a word the value held already and a name
-// prefix in small letters stay as they are, so that an edit never changes what was not typed.
+// prefix in small letters inside the value stay as they are, so that an edit never changes
+// what was not typed. A prefix that opens the value is a surname's first word ("De Vries").
 // Letters after a digit or an apostrophe ("2de", "o'neill") stay as typed.
 QString capitaliseWords(const QString& text, const QString& before)
 {
@@ -58,9 +59,13 @@ QString capitaliseWords(const QString& text, const QString& before)
     QString out;
     out.reserve(text.size());
     QString word;
+    bool first = true;
     const auto flush = [&] {
-        if (!word.isEmpty() && !kept.contains(word) && !isNamePrefix(word) && word[0].isLetter())
+        if (!word.isEmpty() && !kept.contains(word) && (first || !isNamePrefix(word)) &&
+            word[0].isLetter())
             word[0] = word[0].toUpper();
+        if (!word.isEmpty())
+            first = false;
         out += word;
         word.clear();
     };

@@ -12,6 +12,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTimer>
 #include <algorithm>
 
@@ -387,6 +388,18 @@ void TMyComponent::keepFocusAfterRefusal()
 void TMyComponent::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
+    if (Instance && FEdit != editmode::kPlacement) {
+        // A field that takes no typing shows its value in the disabled text colour.
+        QPalette pal = Instance->palette();
+        const QPalette normal;
+        pal.setColor(
+            QPalette::Active, QPalette::Text,
+            normal.color(readOnly ? QPalette::Disabled : QPalette::Active, QPalette::Text));
+        pal.setColor(
+            QPalette::Inactive, QPalette::Text,
+            normal.color(readOnly ? QPalette::Disabled : QPalette::Inactive, QPalette::Text));
+        Instance->setPalette(pal);
+    }
     applyHint();
 }
 

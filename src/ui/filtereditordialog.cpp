@@ -136,6 +136,12 @@ int TEditFilter::chosenField() const
     return m_widgets.empty() ? m_kol : m_widgets.front().field->currentData().toInt();
 }
 
+QString TEditFilter::hintCondition() const
+{
+    const std::optional<QString> seen = FilterEditor::build(m_rows, chosenField(), nullptr);
+    return seen ? *seen : m_condition;
+}
+
 QString TEditFilter::headingText() const
 {
     return m_heading->text();

@@ -40,6 +40,9 @@ public:
     int shownRows() const;
     /// The field of the first row, which the heading names.
     int chosenField() const;
+    /// The accepted condition as seen from the chosen field (its own value without a field
+    /// code), for the filter button's hint.
+    QString hintCondition() const;
     QString headingText() const;
 
 private:

@@ -441,6 +441,7 @@ void TSDIAppForm::showRecordCount()
         const int all = m_file->records.recordCount();
         const int shown = m_grid->gridModel()->recordRowCount();
         text = m_file->filter.isOn() ? QStringLiteral("%1 van %2").arg(shown).arg(all)
+               : all == 1            ? QStringLiteral("1 record")
                                      : QStringLiteral("%1 records").arg(all);
     }
     setStatus(CountPanel, text);

@@ -298,7 +298,7 @@ bool TSDIAppForm::runSearchCommand(CommandId id)
                 const int chosen = editor.chosenField() > 0 ? editor.chosenField() : field;
                 result.hint =
                     tab.on ? filter::hintValue(comparableFieldName(m_file->fieldName(chosen)),
-                                               condition)
+                                               editor.hintCondition())
                            : filter::hintOff();
                 if (!tab.status.isEmpty())
                     setStatus(MessagePanel, tab.status);

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMargins>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -182,15 +183,22 @@ void TNewEdit::Open(bool Bewerk)
     m_open = true;
     qApp->installEventFilter(this);
     QApplication::restoreOverrideCursor();
+    if (!testAttribute(Qt::WA_Moved) && parentWidget()) {
+        // The first time the screen opens over its main window, not where the window manager
+        // finds room (which may be the bottom edge of the screen).
+        const QRect main = parentWidget()->window()->geometry();
+        setGeometry(QRect(main.topLeft() + kFirstOffset, size()));
+    }
     keepOnScreen();
     show();
     raise();
     activateWindow();
-    // The window manager may place the window only now: correct what it chose.
-    QTimer::singleShot(0, this, [this] {
-        if (m_open)
-            keepOnScreen();
-    });
+    // The frame is known once the window manager has framed the window: check again then.
+    for (const int ms : {0, kFrameKnownMs})
+        QTimer::singleShot(ms, this, [this] {
+            if (m_open)
+                keepOnScreen();
+        });
     if (!m_fitted) {
         m_fitted = true;
         // A size the user left the window at wins over the fit to the controls.
@@ -600,7 +608,6 @@ void TNewEdit::FocusVeld(int V)
 
 void TNewEdit::valueCommitted(int recordIndex, int field)
 {
-    Q_UNUSED(field);
     MayEindEdit = true;
     if (!FBewerken) {
         // Only the page marks change; the values stay as typed.
@@ -617,6 +624,11 @@ void TNewEdit::valueCommitted(int recordIndex, int field)
         updatePageCaptions();
         return;
     }
+    // The stamps and formulas of the record follow the change.
+    for (TMyComponent* c : m_controls)
+        if (c != FindControl(field) && m_file->fields.isValid(c->FKolnr()) &&
+            isAutomaticType(m_file->fields.at(c->FKolnr()).type()))
+            c->SetEditText(Rij);
     const int row = rowOfIndex(recordIndex);
     if (m_grid && row > 0)
         m_grid->refreshRow(row);
@@ -677,23 +689,25 @@ void TNewEdit::keepOnScreen()
     if (!s)
         return;
     const QRect area = s->availableGeometry();
-    // The frame is known once the window is shown; before that it counts as the client area.
+    // The frame is known while the window is shown; a hidden window uses the frame it had.
+    const QRect client = geometry();
     const QRect frame = frameGeometry();
-    const QSize chrome = frame.size() - size();
-    const QSize room = (area.size() - chrome).expandedTo(QSize(100, 60));
-    if (width() > room.width() || height() > room.height())
-        resize(size().boundedTo(room));
-    QRect g = frameGeometry();
-    int left = g.left();
-    int top = g.top();
-    if (g.right() > area.right())
-        left = area.right() - g.width() + 1;
-    if (g.bottom() > area.bottom())
-        top = area.bottom() - g.height() + 1;
-    left = std::max(left, area.left());
-    top = std::max(top, area.top());
-    if (left != g.left() || top != g.top())
-        move(left, top);
+    if (frame != client)
+        m_frame = QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QMargins margins = m_frame.isNull() ? kAssumedFrame : m_frame;
+    const QRect room = area.marginsRemoved(margins);
+    QRect target(client.topLeft(), client.size().boundedTo(room.size()).expandedTo(QSize(100, 60)));
+    if (target.right() > room.right())
+        target.moveRight(room.right());
+    if (target.bottom() > room.bottom())
+        target.moveBottom(room.bottom());
+    target.moveLeft(std::max(target.left(), room.left()));
+    target.moveTop(std::max(target.top(), room.top()));
+    // The client area is placed, not the frame: a hidden window's frame position is not
+    // reliable on every window manager.
+    if (target != client)
+        setGeometry(target);
 }
 
 void TNewEdit::closeEvent(QCloseEvent* event)

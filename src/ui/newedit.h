@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
@@ -251,5 +252,6 @@ private:
     QMenu* m_popup = nullptr;
     TMyReg* m_settings = nullptr;
     QSize m_savedSize; // the window size at the last close (invalid: none yet)
+    QMargins m_frame;  // the window manager's frame, as last seen
     int m_savedDpi = 0;
 };

@@ -147,6 +147,7 @@ TEST(RecordEditor, CapitaliseWordsAndMasterRecordTarget)
         {"in_t", u"", u"jansen in 't veld", u"Jansen in 't Veld"},
         {"untouched_words_kept", u"de vries, anna", u"de vries, anna b.", u"de vries, anna B."},
         {"typed_capital_prefix", u"", u"Van Dijk, jan", u"Van Dijk, Jan"},
+        {"prefix_opening_the_surname", u"", u"de vries, anna", u"De Vries, Anna"},
     };
     for (const Case& c : cases) {
         f->records.RecordAt(1).SetVeldStr(1, QString::fromUtf16(c.before));

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableView>
@@ -614,4 +615,23 @@ TEST(NewEdit, EscapeEndsTheTypingFirstAndThenClosesTheScreen)
     QTest::keyClick(name, Qt::Key_Escape);
     QTest::qWait(20);
     EXPECT_FALSE(s.edit.isVisible());
+}
+
+TEST(NewEdit, ScreenOpensOnItsScreenWhereverItWasLeft)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    s.open(true, 1);
+    ASSERT_NE(s.edit.screen(), nullptr);
+    const QRect area = s.edit.screen()->availableGeometry();
+    for (const QPoint& left : {QPoint(area.right() - 40, area.bottom() - 30),
+                               QPoint(area.left() - 300, area.top() - 200)}) {
+        s.edit.close();
+        s.edit.move(left); // where the window was left, partly off the screen
+        s.open(true, 1);
+        QTest::qWait(20);
+        EXPECT_TRUE(area.contains(s.edit.frameGeometry()))
+            << left.x() << "," << left.y() << " -> " << s.edit.frameGeometry().x() << ","
+            << s.edit.frameGeometry().y();
+    }
 }

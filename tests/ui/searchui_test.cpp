@@ -242,15 +242,22 @@ TEST_F(SearchUiTest, filter_button_on_a_cell_without_field_asks_for_a_condition)
         ASSERT_NE(editor, nullptr);
         asked = true;
         std::vector<filter::FilterRow> rows = editor->rows();
+        EXPECT_EQ(editor->headingText(),
+                  QStringLiteral("Filter voor veld \"Bewerkt op\" is waar als:"));
         rows[0].field = kPlaatsField;
         rows[0].value = QStringLiteral("NIJMEGEN");
         editor->setRows(rows);
+        // The heading names the field chosen in the first row.
+        EXPECT_EQ(editor->headingText(),
+                  QStringLiteral("Filter voor veld \"Plaats\" is waar als:"));
         EXPECT_TRUE(editor->tryAccept());
     });
 
     window.action(CommandId::Filter)->trigger();
 
     EXPECT_TRUE(asked);
+    EXPECT_EQ(window.action(CommandId::Filter)->toolTip(),
+              QStringLiteral("Filter (Plaats) = NIJMEGEN"));
     EXPECT_EQ(shownRows(), int(columnValues(file, kPlaatsField).count(QStringLiteral("Nijmegen"))));
     EXPECT_TRUE(window.action(CommandId::Filter)->isChecked());
     EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(" [filter actief]")));
