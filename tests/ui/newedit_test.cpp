@@ -14,12 +14,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -633,5 +635,21 @@ TEST(NewEdit, ScreenOpensOnItsScreenWhereverItWasLeft)
         EXPECT_TRUE(area.contains(s.edit.frameGeometry()))
             << left.x() << "," << left.y() << " -> " << s.edit.frameGeometry().x() << ","
             << s.edit.frameGeometry().y();
+    }
+}
+
+TEST(NewEdit, DateFieldKeepsTheRoomOfItsValueBesideTheCalendarButton)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    for (const bool edit : {true, false}) {
+        s.open(edit, 1);
+        QLineEdit* date = s.lineEdit(kBorn);
+        ASSERT_TRUE(date) << edit;
+        const QFontMetrics fm(date->font());
+        const int button = date->style()->pixelMetric(QStyle::PM_LineEditIconSize, nullptr, date);
+        EXPECT_GE(date->width(), fm.horizontalAdvance(QStringLiteral("88-88-88888")) + button)
+            << (edit ? "edit screen" : "query form");
+        s.edit.close();
     }
 }
