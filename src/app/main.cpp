@@ -1,3 +1,4 @@
+#include "core/version.h"
 #include "storage/programsettings.h"
 #include "ui/mainwindow.h"
 
@@ -13,7 +14,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumidex"));
     QApplication::setOrganizationName(QStringLiteral("Orvelle"));
-    QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    QApplication::setApplicationVersion(programVersion());
     // Tool bar icons come from the desktop's icon theme; without one, from a common theme
     // when it is installed, and otherwise from the style's own pictures.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));

@@ -95,8 +95,10 @@ std::unique_ptr<AddressFile> generateAddressFile(int records, quint64 seed, bool
         f.fields.append(geld);
         saldo = f.fields.count();
         f.setFieldName(saldo, QStringLiteral("&Saldo :"));
-        for (int i = nummer; i <= saldo; ++i)
+        for (int i = nummer; i <= saldo; ++i) {
             f.fields.at(i).setU8(FieldDef::GridColumnOff, quint8(i));
+            f.fields.at(i).setU8(FieldDef::AlignOff, 2); // numbers stand right, as new fields do
+        }
         f.applyLayout();
     }
     // The text fields get their lines up front, in field order, so that every record's text

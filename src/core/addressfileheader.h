@@ -6,7 +6,8 @@
 class AddressFileHeader final : public FixedBlock<124>
 {
 public:
-    enum Offset {
+    enum Offset
+    {
         FileIdOff = 0,
         VersionOff = 4,
         FieldCountOff = 5,
@@ -44,10 +45,9 @@ public:
     static constexpr quint32 kPrintItemsPresent = 0x00080000;
     static constexpr quint32 kIndexPresent = 0x00100000;
     static constexpr quint32 kCurrentFieldLayout = 0x00200000;
-    static constexpr quint32 kSectionFlags = kLabelExtraPresent | kRecordsNotFollowing |
-                                             kEmailPresent | kCurrentWriter |
-                                             kLabelGroupsPresent | kPrintItemsPresent |
-                                             kIndexPresent | kCurrentFieldLayout;
+    static constexpr quint32 kSectionFlags =
+        kLabelExtraPresent | kRecordsNotFollowing | kEmailPresent | kCurrentWriter |
+        kLabelGroupsPresent | kPrintItemsPresent | kIndexPresent | kCurrentFieldLayout;
     static constexpr quint8 kRowHeightsPresent = 0x02; // storage flags (offset 122)
     static constexpr quint8 kEncrypted = 0x01;         // protection byte (offset 123)
 
@@ -98,11 +98,19 @@ public:
 class GeneralSettings final : public FixedBlock<84>
 {
 public:
+    static constexpr int QuickSearchOff = 0; // bits 0..2 the quick-search mode
+    static constexpr int ListFlagsOff = 1;   // bit 0x01: the quick search ignores case
+    static constexpr int SortOptionsOff = 6; // the 16-bit sort option word
     static constexpr int NextFieldKeyOff = 8;
     static constexpr int EditFontOff = 40;
+    /// The sort option word of a new file: empty values last, numbers by value, punctuation
+    /// ignored, folded letters without a marker, dates in year-month-day order.
+    static constexpr quint16 kDefaultSortOptions = 0x210E;
 
     qint32 nextFieldKey() const { return i32(NextFieldKeyOff); }
     void setNextFieldKey(qint32 v) { setI32(NextFieldKeyOff, v); }
+    quint16 sortOptions() const { return u16(SortOptionsOff); }
+    void setSortOptions(quint16 v) { setU16(SortOptionsOff, v); }
     FontRecord editFont() const;
     void setEditFont(const FontRecord& f);
 };

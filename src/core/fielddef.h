@@ -9,7 +9,8 @@
 class FieldDef final : public FixedBlock<68>
 {
 public:
-    enum Offset {
+    enum Offset
+    {
         KeyOff = 0,
         DefaultChoiceOff = 4,
         TypeOff = 8,
@@ -28,6 +29,13 @@ public:
         ColumnWidthOff = 22,
         DisplayOff = 24,
         OptionsOff = 25,
+        // The sort composition of the field: the count byte (bits 0..1 number of follow-up
+        // fields, bit 7 the swap flag of the field itself), three follow-up bytes (bits 0..6
+        // the field, 127 = «Record ID»; bit 7 its swap flag) and the reverse mask (bits 0..2:
+        // follow-up 1..3 sorted the other way round; the high four bits are not sorting's).
+        SortCountOff = 25,
+        SortFollowUpOff = 26,
+        SortReverseOff = 29,
         Value32Off = 32, // counter, lowest value, number of choices, formula result, age options
         Value36Off = 36, // highest value, pending start value, barcode block marker
         CaptionPosOff = 40,
@@ -50,8 +58,8 @@ public:
     };
     /// Bytes that follow each definition in the file; always zero.
     static constexpr int kTrailer = 8;
-    static constexpr quint8 kGlobalBit = 0x80;  // Flags3
-    static constexpr quint8 kMasterBit = 0x40;  // Flags3
+    static constexpr quint8 kGlobalBit = 0x80; // Flags3
+    static constexpr quint8 kMasterBit = 0x40; // Flags3
 
     qint32 key() const { return i32(KeyOff); }
     void setKey(qint32 v) { setI32(KeyOff, v); }

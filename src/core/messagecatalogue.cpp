@@ -1,5 +1,7 @@
 #include "messagecatalogue.h"
 
+#include "version.h"
+
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -32,7 +34,7 @@ constexpr MessageResult kCancelled = MessageResult::Cancel;
 
 // Ordered by code.
 constexpr Row kRows[] = {
-    {0, "Kan (ongeldig) bestand niet openen.", kWarning, 0, "Lumidex versie 19513"},
+    {0, "Kan (ongeldig) bestand niet openen.", kWarning, 0},
     {2, "Record bevat teveel velden (max = 100),\n\rof record scheiding niet gevonden"},
     {3, "Niet gevonden!"},
     {4, "Bestand niet gevonden.", kWarning},
@@ -336,6 +338,7 @@ MessageRequest composeMessage(int code, const MessageValues& values)
 
         switch (MessageCode(row->code)) {
         case MessageCode::CannotOpenFile: {
+            title = QStringLiteral("Lumidex versie ") + programVersion();
             bool extraUsed = false;
             auto valueOr = [&](const QString& value) {
                 if (!value.isEmpty())

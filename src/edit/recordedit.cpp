@@ -16,21 +16,69 @@ bool isAutomaticType(int type)
     return type == 35 || type == 36 || type == 55 || type == 56 || type == 40 || type == 41;
 }
 
-// "van der berg-jansen" becomes "Van Der Berg-Jansen"; letters after a digit or an
-// apostrophe ("2de", "o'neill") stay as typed.
-QString capitaliseWords(QString text)
+// Dutch name prefixes ("tussenvoegsels") are written small inside a name: "Peters, Emma van
+// der", "Jansen in 't Veld".
+bool isNamePrefix(const QString& word)
 {
-    bool start = true;
-    for (QChar& c : text) {
-        if (c.isLetter()) {
-            if (start)
-                c = c.toUpper();
-            start = false;
-        } else {
-            start = !(c.isDigit() || c == u'\'');
+    static const char16_t* const kPrefixes[] = {u"aan", u"bij", u"d'",   u"de",  u"den", u"der",
+                                                u"des", u"du",  u"het",  u"in",  u"l'",  u"la",
+                                                u"le",  u"op",  u"over", u"'s",  u"'t",  u"te",
+                                                u"ten", u"ter", u"uit",  u"van", u"voor"};
+    for (const char16_t* p : kPrefixes)
+        if (word == QStringView(p))
+            return true;
+    return false;
+}
+
+// The words of a text: runs of letters, digits and apostrophes.
+QStringList wordsOf(const QString& text)
+{
+    QStringList words;
+    QString word;
+    for (QChar c : text) {
+        if (c.isLetterOrNumber() || c == u'\'') {
+            word += c;
+        } else if (!word.isEmpty()) {
+            words << word;
+            word.clear();
         }
     }
-    return text;
+    if (!word.isEmpty())
+        words << word;
+    return words;
+}
+
+// The case rule "capitalise words" of a "Standaard" field: a word typed anew starts with a
+// capital ("berg-jansen" becomes "Berg-Jansen"); a word the value held already and a name
+// prefix in small letters inside the value stay as they are, so that an edit never changes
+// what was not typed. A prefix that opens the value is a surname's first word ("De Vries").
+// Letters after a digit or an apostrophe ("2de", "o'neill") stay as typed.
+QString capitaliseWords(const QString& text, const QString& before)
+{
+    const QStringList kept = wordsOf(before);
+    QString out;
+    out.reserve(text.size());
+    QString word;
+    bool first = true;
+    const auto flush = [&] {
+        if (!word.isEmpty() && !kept.contains(word) && (first || !isNamePrefix(word)) &&
+            word[0].isLetter())
+            word[0] = word[0].toUpper();
+        if (!word.isEmpty())
+            first = false;
+        out += word;
+        word.clear();
+    };
+    for (QChar c : text) {
+        if (c.isLetterOrNumber() || c == u'\'') {
+            word += c;
+        } else {
+            flush();
+            out += c;
+        }
+    }
+    flush();
+    return out;
 }
 
 MessageRequest plainMessage(const QString& title, const QString& text)
@@ -106,7 +154,7 @@ EditOutcome RecordEditor::commitText(int recordIndex, int field, const QString& 
     const FieldDef& d = m_file.fields.at(field);
     QString text = typed;
     if (d.type() == 0 && (d.flags1() & 0x04))
-        text = capitaliseWords(text);
+        text = capitaliseWords(text, rec.VeldStr(field).toText());
 
     EditOutcome out;
     InputCheck check = checkInput(m_file, field, text, &rec);
@@ -247,11 +295,16 @@ bool RecordEditor::isRecordReadOnly(int recordIndex) const
     return false;
 }
 
+bool RecordEditor::isFileReadOnly() const
+{
+    return m_fileReadOnly || m_file.header.protectionMode() == 2;
+}
+
 bool RecordEditor::isFieldReadOnly(int recordIndex, int field) const
 {
     if (!m_file.fields.isValid(field))
         return true;
-    if (m_file.header.protectionMode() == 2)
+    if (isFileReadOnly())
         return true;
     const FieldDef& d = m_file.fields.at(field);
     if (d.flags2() & 0x20)

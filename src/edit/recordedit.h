@@ -80,6 +80,12 @@ public:
     /// "Volgend record" on the last row adds a record only when that record is not empty.
     bool mayAddAfterLast(int recordIndex) const;
 
+    /// The file is open read-only for this program run (another instance holds its lock): no
+    /// field takes a value and no record is added, deleted or cleared.
+    void setFileReadOnly(bool readOnly) { m_fileReadOnly = readOnly; }
+    /// Read-only for this run, or by the file's protection "Alleen lezen".
+    bool isFileReadOnly() const;
+
     /// True when the record has an "on" field of type 99.
     bool isRecordReadOnly(int recordIndex) const;
     /// True when the field may not be typed into for this record.
@@ -110,4 +116,5 @@ private:
     UndoList& m_undo;
     MessageAsker* m_ask;
     QString m_folder;
+    bool m_fileReadOnly = false;
 };

@@ -249,8 +249,7 @@ void RecordEditor::stepCountersBack(int recordIndex)
 
 bool RecordEditor::deleteRecord(int recordIndex, int code)
 {
-    if (!m_file.records.isRecord(recordIndex) || isRecordReadOnly(recordIndex) ||
-        m_file.header.protectionMode() == 2)
+    if (!m_file.records.isRecord(recordIndex) || isRecordReadOnly(recordIndex) || isFileReadOnly())
         return false;
     if (m_file.records.recordCount() <= 1)
         return clearRecord(recordIndex);
@@ -269,8 +268,7 @@ bool RecordEditor::deleteRecord(int recordIndex, int code)
 
 bool RecordEditor::clearRecord(int recordIndex, const QList<int>& fields)
 {
-    if (!m_file.records.isRecord(recordIndex) || isRecordReadOnly(recordIndex) ||
-        m_file.header.protectionMode() == 2)
+    if (!m_file.records.isRecord(recordIndex) || isRecordReadOnly(recordIndex) || isFileReadOnly())
         return false;
     TGegevens& rec = m_file.records.RecordAt(recordIndex);
     if (!fields.isEmpty()) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/addressfileheader.h"
+#include "core/fielddef.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -9,7 +12,6 @@
 #include <vector>
 
 class AddressFile;
-class FieldDef;
 class FormulaValues;
 
 /// Sorting of the record list: the key of every record, the sort itself, the automatic sort,
@@ -44,7 +46,7 @@ enum SortOption : quint16
     DateOrderMask = 0xF000,
 };
 /// The option word of a new file.
-inline constexpr quint16 kDefaultOptionWord = 0x210E;
+inline constexpr quint16 kDefaultOptionWord = GeneralSettings::kDefaultSortOptions;
 /// The characters to ignore of a new file (option "NGR" 999).
 inline constexpr char16_t kDefaultIgnoredCharacters[] = u"(),.:;/'";
 inline constexpr int kIgnoredCharactersMax = 100;
@@ -65,13 +67,10 @@ inline constexpr int kMaxFollowUps = 3;
 /// The automatic sort field value for «Record ID».
 inline constexpr int kAutoSortRecordId = 255;
 
-/// Places of the sort composition in a field definition: the count byte (bits 0..1 number of
-/// follow-up fields, bit 7 the swap flag of the field itself), three follow-up bytes (bits
-/// 0..6 the field, 127 = «Record ID»; bit 7 its swap flag) and the reverse mask (bits 0..2:
-/// follow-up 1..3 sorted the other way round; only the low four bits belong to sorting).
-inline constexpr int kCountOff = 25;
-inline constexpr int kFollowUpOff = 26;
-inline constexpr int kReverseOff = 29;
+/// Places of the sort composition in a field definition.
+inline constexpr int kCountOff = FieldDef::SortCountOff;
+inline constexpr int kFollowUpOff = FieldDef::SortFollowUpOff;
+inline constexpr int kReverseOff = FieldDef::SortReverseOff;
 
 quint16 optionWord(const AddressFile& file);
 void setOptionWord(AddressFile& file, quint16 word);

@@ -3,6 +3,7 @@
 #include "core/addressfile.h"
 #include "core/clock.h"
 #include "core/dosdatetime.h"
+#include "newfile.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ std::unique_ptr<AddressFile> makeBasicAddressFile(const Clock* clock)
 {
     auto file = std::make_unique<AddressFile>(clock);
     AddressFile& f = *file;
+    applyNewFileSettings(f);
     f.settings.setNextFieldKey(1);
     for (const BasicField& b : kFields) {
         FieldDef d;

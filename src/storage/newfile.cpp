@@ -2,6 +2,17 @@
 
 #include "core/addressfile.h"
 #include "core/clock.h"
+#include "core/quicksearch.h"
+
+void applyNewFileSettings(AddressFile& file)
+{
+    GeneralSettings& s = file.settings;
+    s.setSortOptions(GeneralSettings::kDefaultSortOptions);
+    const quint8 search = s.u8(GeneralSettings::QuickSearchOff);
+    s.setU8(GeneralSettings::QuickSearchOff,
+            quint8((search & ~0x07) | quint8(QuickSearchMode::CurrentColumn)));
+    s.setU8(GeneralSettings::ListFlagsOff, s.u8(GeneralSettings::ListFlagsOff) | 0x01);
+}
 
 std::unique_ptr<AddressFile> makeFileLike(const AddressFile& source, bool keepLists,
                                           const Clock* clock)
@@ -12,6 +23,7 @@ std::unique_ptr<AddressFile> makeFileLike(const AddressFile& source, bool keepLi
     f.formatWord = source.formatWord;
     f.fileInfo = source.fileInfo;
     f.settings = source.settings;
+    applyNewFileSettings(f);
     f.gridFont = source.gridFont;
     f.fields = source.fields;
     f.chosenCopy = source.chosenCopy;

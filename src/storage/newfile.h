@@ -5,6 +5,10 @@
 class AddressFile;
 class Clock;
 
+/// The settings every new file starts with, whichever way it was made: the default sort
+/// options, and a quick search in the grid's current column that ignores case.
+void applyNewFileSettings(AddressFile& file);
+
 /// A new, unnamed file with the field definitions of `source` (the new-file choices "the same
 /// fields as the open file"): records, identity, print and label settings and links are not
 /// taken over. With `keepLists` the choice and selection lists, conditional formats, barcode

@@ -31,7 +31,7 @@ constexpr const char* kChangedRecords = "&Gewijzigde Records";
 // clang-format off
 constexpr CommandSpec kCommands[] = {
     {C::Open, M::File, nullptr, "&Openen ...", "Ctrl+O", "Bestand openen", false, E::Always, V::Shown, true},
-    {C::New, M::File, nullptr, "&Nieuw ...", "Ctrl+N", "Nieuw bestand maken", false, E::Always, V::Shown, false},
+    {C::New, M::File, nullptr, "&Nieuw ...", "Ctrl+N", "Nieuw bestand maken", false, E::Always, V::Shown, true},
     {C::Save, M::File, nullptr, "&Bewaren ...", "Ctrl+S", "Bewaar huidig bestand", false, E::Writable, V::Shown, true},
     {C::SaveAs, M::File, nullptr, "B&ewaren als ...", "", "Bewaar met nieuwe naam, of als txt, csv, prn bestand", false, E::SaveAs, V::Shown, true},
     {C::CopyFile, M::File, nullptr, "&Kopieer bestand ...", "", "Kopieer huidig bestand", false, E::FileOpen, V::Shown, false},

@@ -6,11 +6,14 @@
 #include "editcontrols_p.h"
 #include "recordgridmodel.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPalette>
+#include <QTimer>
 #include <algorithm>
 
 using namespace editcontrols;
@@ -349,6 +352,8 @@ bool TMyComponent::commitText(const QString& text)
             asker->ask(request);
         }
         SetEditText(shown);
+        if (FEdit == editmode::kEdit)
+            keepFocusAfterRefusal();
         return false;
     }
     if (isQuery())
@@ -362,15 +367,50 @@ bool TMyComponent::commitText(const QString& text)
     return true;
 }
 
+void TMyComponent::keepFocusAfterRefusal()
+{
+    // The message took the focus, and leaving the field is what committed it: the field gets
+    // the focus back, its text selected, so that the value can be typed again at once. This
+    // runs once the message and the focus change that led here are over.
+    QPointer<QWidget> w = Instance;
+    QTimer::singleShot(0, this, [w] {
+        if (!w || !w->isVisible())
+            return;
+        w->window()->activateWindow();
+        w->setFocus(Qt::OtherFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(w.data()))
+            line->selectAll();
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w.data()))
+            spin->selectAll();
+    });
+}
+
 void TMyComponent::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
+    if (Instance && FEdit != editmode::kPlacement) {
+        // A field that takes no typing shows its value in the disabled text colour.
+        QPalette pal = Instance->palette();
+        const QPalette normal;
+        pal.setColor(
+            QPalette::Active, QPalette::Text,
+            normal.color(readOnly ? QPalette::Disabled : QPalette::Active, QPalette::Text));
+        pal.setColor(
+            QPalette::Inactive, QPalette::Text,
+            normal.color(readOnly ? QPalette::Disabled : QPalette::Inactive, QPalette::Text));
+        Instance->setPalette(pal);
+    }
     applyHint();
 }
 
 bool TMyComponent::IsReadOnly() const
 {
     return m_readOnly;
+}
+
+bool TMyComponent::isBeingTyped() const
+{
+    return Instance && def() && !m_readOnly && controlText() != m_shownText;
 }
 
 bool TMyComponent::CanEdit() const

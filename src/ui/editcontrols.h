@@ -128,6 +128,8 @@ public:
     virtual void SetYpos(int y);
     bool IsReadOnly() const;
     bool CanEdit() const;
+    /// Whether the control holds typing that is not stored yet.
+    bool isBeingTyped() const;
     void SetFocus();
     /// The text the control holds now (for the grid's painting of an open editor).
     virtual QString currentText() const;
@@ -172,6 +174,8 @@ protected:
     /// Stores `text` through the edit path; shows the refusal and the stored value again when
     /// refused. True when stored.
     bool commitText(const QString& text);
+    /// After a refused value on the edit screen: the focus returns to the control.
+    void keepFocusAfterRefusal();
     /// Applies the hint and the keyboard stop of a read-only field.
     void applyHint();
     /// Hooks focus changes of the platform control (commit on leaving).

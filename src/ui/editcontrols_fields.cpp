@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTextBlock>
 #include <QValidator>
 #include <limits>
@@ -228,6 +229,13 @@ void TMyMaskEdit::setupInstance()
         e->resize(glyphWidth(glyph, glyphs) + kFrame, e->sizeHint().height());
     DropOK = (type == 0 || type == 7 || type == 15 || type == 64) && (d.flags1() & kLinkOrUpper);
     setupLinkButton();
+    if (FEdit != editmode::kGrid && linkButton()) {
+        // The button inside the edit takes room of its own, not that of the value.
+        const QStyle* style = e->style();
+        const int button = style->pixelMetric(QStyle::PM_LineEditIconSize, nullptr, e) + 6 +
+                           style->pixelMetric(QStyle::PM_LineEditIconMargin, nullptr, e);
+        e->resize(e->width() + button, e->height());
+    }
 }
 
 QString TMyMaskEdit::valueText(int r) const

@@ -45,13 +45,13 @@ TEditFilter::TEditFilter(const AddressFile& file, int kol, const FormulaEvaluato
                          bool keepFieldOrder, QWidget* parent)
     : QDialog(parent), m_file(file), m_kol(kol), m_formulas(formulas),
       m_fieldOrder(FilterEditor::fieldOrder(file, keepFieldOrder)), m_scroll(new QScrollArea(this)),
-      m_rowHost(new QWidget), m_rowLayout(new QVBoxLayout), m_error(new QLabel(this))
+      m_rowHost(new QWidget), m_rowLayout(new QVBoxLayout), m_error(new QLabel(this)),
+      m_heading(new QLabel(FilterEditor::header(shownName(file.fieldName(kol))), this))
 {
     setWindowTitle(FilterEditor::caption());
-    auto* header = new QLabel(FilterEditor::header(shownName(file.fieldName(kol))), this);
-    QFont bold = header->font();
+    QFont bold = m_heading->font();
     bold.setBold(true);
-    header->setFont(bold);
+    m_heading->setFont(bold);
 
     m_rowLayout->setContentsMargins(4, 4, 4, 4);
     m_rowLayout->setSpacing(2);
@@ -78,7 +78,7 @@ TEditFilter::TEditFilter(const AddressFile& file, int kol, const FormulaEvaluato
     buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header);
+    layout->addWidget(m_heading);
     layout->addWidget(m_scroll, 1);
     layout->addWidget(m_error);
     layout->addLayout(buttons);
@@ -129,6 +129,29 @@ std::vector<FilterRow> TEditFilter::rows()
 QString TEditFilter::errorText() const
 {
     return m_error->isHidden() ? QString() : m_error->text();
+}
+
+int TEditFilter::chosenField() const
+{
+    return m_widgets.empty() ? m_kol : m_widgets.front().field->currentData().toInt();
+}
+
+QString TEditFilter::hintCondition() const
+{
+    const std::optional<QString> seen = FilterEditor::build(m_rows, chosenField(), nullptr);
+    return seen ? *seen : m_condition;
+}
+
+QString TEditFilter::headingText() const
+{
+    return m_heading->text();
+}
+
+void TEditFilter::updateHeading()
+{
+    const int field = chosenField();
+    m_heading->setText(
+        FilterEditor::header(shownName(m_file.fieldName(field > 0 ? field : m_kol))));
 }
 
 int TEditFilter::shownRows() const
@@ -189,6 +212,8 @@ TEditFilter::RowWidgets& TEditFilter::rowWidgets(int row)
             edit->setText(text.toUpper());
             edit->setCursorPosition(at);
         });
+        if (r == 0)
+            connect(w.field, &QComboBox::currentIndexChanged, this, [this] { updateHeading(); });
         connect(w.join, &QButtonGroup::idClicked, this,
                 [this, r](int id) { joinChosen(r, FilterRow::Join(id)); });
         m_rowLayout->insertWidget(r, w.host);
@@ -229,6 +254,7 @@ void TEditFilter::showRows()
     for (size_t r = m_rows.size(); r < m_widgets.size(); ++r)
         m_widgets[r].host->hide();
     m_updating = false;
+    updateHeading();
 }
 
 void TEditFilter::joinChosen(int row, FilterRow::Join join)

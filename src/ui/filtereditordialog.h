@@ -38,6 +38,12 @@ public:
     bool tryAccept();
     /// The rows on screen (hidden rows below "Eind" are not counted).
     int shownRows() const;
+    /// The field of the first row, which the heading names.
+    int chosenField() const;
+    /// The accepted condition as seen from the chosen field (its own value without a field
+    /// code), for the filter button's hint.
+    QString hintCondition() const;
+    QString headingText() const;
 
 private:
     struct RowWidgets;
@@ -46,6 +52,7 @@ private:
     void readRows();
     void showRows();
     void joinChosen(int row, filter::FilterRow::Join join);
+    void updateHeading();
 
     const AddressFile& m_file;
     int m_kol;
@@ -59,4 +66,5 @@ private:
     QWidget* m_rowHost;
     QVBoxLayout* m_rowLayout;
     QLabel* m_error;
+    QLabel* m_heading;
 };

@@ -4,11 +4,13 @@
 
 #include "core/addressfile.h"
 #include "core/messagecatalogue.h"
+#include "core/version.h"
 #include "edit/recordedit.h"
 #include "edit/selectioncommands.h"
 #include "mymessage.h"
 #include "newedit.h"
 #include "recordgrid.h"
+#include "recordgridmodel.h"
 #include "storage/addressfilereader.h"
 #include "storage/addressfilewriter.h"
 #include "storage/filekind.h"
@@ -179,11 +181,14 @@ void TSDIAppForm::buildStatusBar()
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
         label->setMinimumWidth(int(kPanelWidths[i] * scale));
-        if (i < MessagePanel) {
+        if (i == MessagePanel) {
+            statusBar()->addWidget(label, 1);
+        } else if (i == CountPanel) {
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            statusBar()->addPermanentWidget(label);
+        } else {
             label->setFixedWidth(int(kPanelWidths[i] * scale));
             statusBar()->addWidget(label);
-        } else {
-            statusBar()->addWidget(label, 1);
         }
         m_panels[size_t(i)] = label;
     }
@@ -210,6 +215,9 @@ void TSDIAppForm::runCommand(CommandId id)
     switch (id) {
     case CommandId::Open:
         openWithDialog();
+        break;
+    case CommandId::New:
+        newFileWithDialog();
         break;
     case CommandId::Save:
         SaveFile();
@@ -395,6 +403,11 @@ void TSDIAppForm::UpdateCaptionAndCommands()
 
     QString caption = m_file ? m_paths.Caption_Fname() : programName();
     if (m_file) {
+        if (caption.isEmpty())
+            caption = QStringLiteral("Nieuw bestand");
+        // Unsaved changes: a mark after the name, as desktop programs show it.
+        if (m_changes.hasUnsaved() && !state.readOnly)
+            caption += u'*';
         if (state.readOnly) {
             caption += QStringLiteral(" [alleen lezen]");
             m_autoSaveTimer->stop();
@@ -405,6 +418,7 @@ void TSDIAppForm::UpdateCaptionAndCommands()
             caption += QStringLiteral(" [filter actief]");
     }
     setWindowTitle(caption);
+    showRecordCount();
     m_commands.setRecentFiles(m_recent.entries());
     m_commands.apply(state);
     // Undo needs something to undo, the steps between selected records a selection.
@@ -427,6 +441,19 @@ int TSDIAppForm::selectedCount() const
     return m_file ? qMax(0, selectioncommands::SelCount(*m_file)) : 0;
 }
 
+void TSDIAppForm::showRecordCount()
+{
+    QString text;
+    if (m_file) {
+        const int all = m_file->records.recordCount();
+        const int shown = m_grid->gridModel()->recordRowCount();
+        text = m_file->filter.isOn() ? QStringLiteral("%1 van %2").arg(shown).arg(all)
+               : all == 1            ? QStringLiteral("1 record")
+                                     : QStringLiteral("%1 records").arg(all);
+    }
+    setStatus(CountPanel, text);
+}
+
 void TSDIAppForm::showSelectionCount()
 {
     setStatus(SelectionPanel, m_file ? selectioncommands::statusText(*m_file) : QString());
@@ -435,10 +462,9 @@ void TSDIAppForm::showSelectionCount()
 void TSDIAppForm::showInformation()
 {
     CommandScope scope(*this, 0);
-    const QString version = QCoreApplication::applicationVersion();
     m_asker->ask(makeMessageRequest(
         QStringLiteral("Informatie"),
-        programName() + (version.isEmpty() ? QString() : u' ' + version) +
+        programName() + QStringLiteral(" versie ") + programVersion() +
             QStringLiteral("\rKaartenbak voor adressen en andere gegevens\r\rQt ") +
             QString::fromLatin1(qVersion()),
         0));

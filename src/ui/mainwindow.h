@@ -111,7 +111,8 @@ class TSDIAppForm final : public QMainWindow
 public:
     /// Asks for the password of `fileName`; nothing when the user cancels.
     using PasswordPrompt = std::function<std::optional<QString>(const QString& fileName)>;
-    static constexpr int kStatusPanels = 5;
+    /// The five panels of the program and, at the right, the record count.
+    static constexpr int kStatusPanels = 6;
 
     /// `asker` nullptr: the program's message dialog. Otherwise it must outlive the window.
     explicit TSDIAppForm(TMyReg& settings, MessageAsker* asker = nullptr,
@@ -189,6 +190,9 @@ private:
     bool writeFile(const QString& path, bool newIdentity, bool renumber);
     void switchToSavedName(const QString& path);
     void openWithDialog();
+    /// "Nieuw ...": the dialog of the three choices, then the new file without a name.
+    void newFileWithDialog();
+    void showNewFile(std::unique_ptr<AddressFile> file);
     bool saveAsWithDialog();
     /// "Bewaar geselecteerde records ...": the selected records into another file, which
     /// does not become the open file.
@@ -199,6 +203,10 @@ private:
     void flashTick();
     int selectedCount() const;
     void showSelectionCount();
+    /// "50 records", or "9 van 50" while the filter hides records.
+    void showRecordCount();
+    /// "Bewaard: …" in the message panel for a few seconds.
+    void showSaved(const QString& path);
     void setStatus(int panel, const QString& text);
     int startSearchField(const QString& name) const;
     int idleSeconds() const;
@@ -217,6 +225,8 @@ private:
     void editFileClosing();
     /// Stores what the in-grid editor and the edit screen hold but have not committed yet.
     void commitPendingEdits();
+    /// The edit path and the edit screen follow whether the file is read-only for this run.
+    void applyReadOnly();
     /// The file was saved: side files of deleted values may go now.
     void editFileSaved();
     // Sorting and the filter (mainwindow_search.cpp).

@@ -266,6 +266,8 @@ bool TSDIAppForm::runEditCommand(CommandId id)
             m_grid->setCurrentRow(row + 1);
         markChanged(ChangeBits::kRecordData);
         openScreen(true);
+        // Also when the screen was open already: a new record starts in its first field.
+        m_editScreen->focusFirst();
         break;
     }
     case CommandId::Edit:
@@ -399,11 +401,24 @@ void TSDIAppForm::editFileLoaded()
     if (!m_file)
         return;
     m_editor = std::make_unique<RecordEditor>(*m_file, m_undo, m_asker);
+    m_editor->setFileReadOnly(m_readOnlyByLock);
     const QString path = filePath();
     m_editor->setFileFolder(path.isEmpty() ? QString() : QFileInfo(path).absolutePath());
     m_grid->setEditor(m_editor.get(), m_asker);
     if (m_editScreen)
         m_editScreen->setContext(m_file.get(), m_editor.get(), m_asker, m_grid);
+}
+
+void TSDIAppForm::applyReadOnly()
+{
+    if (!m_editor)
+        return;
+    const bool was = m_editor->isFileReadOnly();
+    m_editor->setFileReadOnly(m_readOnlyByLock);
+    // Fields shown on the edit screen take the file's state at once.
+    if (m_editor->isFileReadOnly() != was && m_editScreen && m_editScreen->isVisible() &&
+        m_editScreen->isEditMode())
+        m_editScreen->InitReadOnly(true);
 }
 
 void TSDIAppForm::editFileSaved()

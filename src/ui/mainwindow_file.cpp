@@ -2,6 +2,11 @@
 
 #include "mainwindow_p.h"
 
+#include "edit/recordedit.h"
+#include "newfiledialog.h"
+#include "storage/basiclayout.h"
+#include "storage/newfile.h"
+
 using namespace mainwindowdetail;
 
 namespace {
@@ -70,7 +75,8 @@ bool TSDIAppForm::loadFile(const QString& path, bool keepCurrentRecord)
         setAcceptDrops(true);
         // A refused password needs no further word.
         if (result.error != LoadError::NeedsPassword)
-            ShowMessageCode(*m_asker, int(MessageCode::CannotOpenFile), result.message);
+            ShowMessageCode(*m_asker, int(MessageCode::CannotOpenFile),
+                            openFailureDetail(result.message));
         return false;
     }
 
@@ -115,11 +121,13 @@ int TSDIAppForm::takeLock(const QString& path)
     // A file that is read-only by its protection is never written, so it needs no lock.
     if (m_file->header.protectionMode() == 2) {
         m_lock.release();
+        applyReadOnly();
         return 0;
     }
     const LockRetryPolicy policy(m_settings.LumidexUpDate());
     const LockRetryPolicy::OpenOutcome outcome = policy.afterOpen(m_lock.acquire(path));
     m_readOnlyByLock = outcome.readOnly;
+    applyReadOnly();
     if (outcome.startRetryTimer)
         m_lockTimer->start(policy.intervalMs());
     return outcome.messageCode;
@@ -157,6 +165,68 @@ void TSDIAppForm::openRecent(int index)
         return;
     }
     OpenFile(name, 1);
+}
+
+void TSDIAppForm::newFileWithDialog()
+{
+    CommandScope scope(*this, commandmode::kOpening);
+    const bool withFields = m_file && m_file->fieldCount() > 0;
+    bool lists = withFields && !m_file->printItems.empty();
+    for (int f = 1; withFields && f <= m_file->fieldCount(); ++f) {
+        const int type = m_file->fields.at(f).type();
+        lists = lists || type == 24 || type == 25 || type == 40;
+    }
+    TRovavNew dialog(withFields, lists, this);
+    const int choice = dialog.Open();
+    if (choice == TRovavNew::Cancelled)
+        return;
+    if (choice == TRovavNew::Empty) {
+        // An empty file takes its fields from the field definition dialog, which this
+        // program does not have yet; the open file stays.
+        m_asker->ask(makeMessageRequest(
+            QStringLiteral("Nieuw bestand"),
+            QStringLiteral("Velden definiëren is in deze versie nog niet mogelijk.\rKies "
+                           "\"Basis voor een adressenbestand\" of \"Dezelfde velden definitie "
+                           "als huidig bestand\"."),
+            0, 102));
+        return;
+    }
+    if (!CheckVeranderd())
+        return;
+    std::unique_ptr<AddressFile> file =
+        choice == TRovavNew::BasicLayout
+            ? makeBasicAddressFile(&m_clock)
+            : makeFileLike(*m_file, choice == TRovavNew::SameFieldsWithLists, &m_clock);
+    showNewFile(std::move(file));
+}
+
+void TSDIAppForm::showNewFile(std::unique_ptr<AddressFile> file)
+{
+    // The grid moves to the new model before the old one is freed.
+    editFileClosing();
+    m_grid->setFile(file.get());
+    m_file = std::move(file);
+    m_cipher.reset();
+    m_openPath.clear();
+    m_lock.release();
+    m_lockTimer->stop();
+    m_readOnlyByLock = false;
+    m_paths.setFilePath(QString());
+    m_changes.clearAll();
+    m_layoutChangedOnLoad = false;
+    m_postOpenAction = 0;
+    m_searchField = 0;
+    InfoLabel();
+    editFileLoaded();
+    searchFileLoaded();
+    if (m_file->records.LastRow() > 0)
+        m_grid->setCurrentRow(1);
+    setStatus(SearchPanel, QStringLiteral("Zoek:"));
+    showSelectionCount();
+    // Nothing of it is on disk yet: closing asks, "Bewaren" asks for a name.
+    markChanged(ChangeBits::kRecordData | ChangeBits::kLayout);
+    UpdateCaptionAndCommands();
+    m_postOpenTimer->start(kFirstPostOpenMs);
 }
 
 void TSDIAppForm::ShowNoFile()
@@ -342,13 +412,25 @@ bool TSDIAppForm::writeFile(const QString& path, bool newIdentity, bool renumber
         return false;
     }
     m_file->loadedVersion = AddressFileHeader::kCurrentVersion;
+    showSaved(path);
     // Side files of deleted values belong to the file on disk only once it was replaced.
     if (path == m_openPath && !newIdentity)
         editFileSaved();
     m_changes.saved();
     armAutoSave();
     m_grid->reload();
+    UpdateCaptionAndCommands();
     return true;
+}
+
+void TSDIAppForm::showSaved(const QString& path)
+{
+    const QString text = QStringLiteral("Bewaard: ") + QFileInfo(path).fileName();
+    setStatus(MessagePanel, text);
+    QTimer::singleShot(kSavedMessageMs, this, [this, text] {
+        if (statusText(MessagePanel) == text)
+            setStatus(MessagePanel, QString());
+    });
 }
 
 void TSDIAppForm::switchToSavedName(const QString& path)
@@ -356,6 +438,8 @@ void TSDIAppForm::switchToSavedName(const QString& path)
     m_openPath = path;
     m_paths.setFilePath(path);
     m_recent.add(path);
+    if (m_editor)
+        m_editor->setFileFolder(QFileInfo(path).absolutePath());
     const int lockMessage = takeLock(path);
     UpdateCaptionAndCommands();
     if (lockMessage)
@@ -382,8 +466,12 @@ void TSDIAppForm::markChanged(quint8 bits)
 {
     if (!m_file)
         return;
+    const bool before = m_changes.hasUnsaved();
     m_changes.mark(bits, *m_file, m_clock);
     armAutoSave();
+    // The caption shows the change mark from the first change on.
+    if (!before && m_changes.hasUnsaved())
+        UpdateCaptionAndCommands();
 }
 
 void TSDIAppForm::closeEvent(QCloseEvent* event)

@@ -56,8 +56,10 @@ enum Panel
     SearchPanel,
     SelectionPanel,
     MessagePanel,
+    CountPanel,
 };
-constexpr int kPanelWidths[] = {2, 60, 175, 150, 50};
+constexpr int kPanelWidths[] = {2, 60, 175, 150, 50, 110};
+constexpr int kSavedMessageMs = 5000;
 
 inline QString programName()
 {
@@ -175,6 +177,24 @@ inline QString comparableFieldName(const QString& name)
     while (s.endsWith(u':'))
         s.chop(1);
     return s.trimmed();
+}
+
+/// What a failed open adds to the message "Kan (ongeldig) bestand niet openen.": the reader's
+/// reason without the words of the message itself, so that they are said once.
+inline QString openFailureDetail(const QString& readerMessage)
+{
+    const QString base = composeMessage(int(MessageCode::CannotOpenFile), {}, false).text;
+    QString stem = base;
+    while (stem.endsWith(u'.'))
+        stem.chop(1);
+    QString detail = readerMessage.trimmed();
+    if (detail.startsWith(stem, Qt::CaseInsensitive)) {
+        detail = detail.mid(stem.size());
+        while (!detail.isEmpty() &&
+               (detail.front() == u':' || detail.front() == u'.' || detail.front().isSpace()))
+            detail.remove(0, 1);
+    }
+    return detail;
 }
 
 inline bool sameFile(const QString& a, const QString& b)

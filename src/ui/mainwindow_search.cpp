@@ -295,8 +295,11 @@ bool TSDIAppForm::runSearchCommand(CommandId id)
             if (field > 0 && editor.Open(condition)) {
                 const filter::IndexTabResult tab = filter::applyIndexTab(*m_file, field, condition);
                 result.on = tab.on;
-                result.hint = tab.on ? filter::hintValue(m_file->fieldName(field), condition)
-                                     : filter::hintOff();
+                const int chosen = editor.chosenField() > 0 ? editor.chosenField() : field;
+                result.hint =
+                    tab.on ? filter::hintValue(comparableFieldName(m_file->fieldName(chosen)),
+                                               editor.hintCondition())
+                           : filter::hintOff();
                 if (!tab.status.isEmpty())
                     setStatus(MessagePanel, tab.status);
             } else {

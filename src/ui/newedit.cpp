@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMargins>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -170,6 +171,10 @@ void TNewEdit::Open(bool Bewerk)
     m_shownReadOnly = false;
     m_selection.reset();
     setWindowTitle(Bewerk ? QStringLiteral("Bewerken") : QStringLiteral("Selecteren / Zoeken"));
+    // The modality of a shown window must not change: the application would stay blocked
+    // by a window it no longer counts as modal once that is hidden.
+    if (isVisible())
+        hide();
     setWindowModality(Bewerk ? Qt::NonModal : Qt::ApplicationModal);
     setWindowFlag(Qt::WindowStaysOnTopHint, Bewerk && m_options.alwaysOnTop);
     applyToolBarMode();
@@ -178,9 +183,22 @@ void TNewEdit::Open(bool Bewerk)
     m_open = true;
     qApp->installEventFilter(this);
     QApplication::restoreOverrideCursor();
+    if (!testAttribute(Qt::WA_Moved) && parentWidget()) {
+        // The first time the screen opens over its main window, not where the window manager
+        // finds room (which may be the bottom edge of the screen).
+        const QRect main = parentWidget()->window()->geometry();
+        setGeometry(QRect(main.topLeft() + kFirstOffset, size()));
+    }
+    keepOnScreen();
     show();
     raise();
     activateWindow();
+    // The frame is known once the window manager has framed the window: check again then.
+    for (const int ms : {0, kFrameKnownMs})
+        QTimer::singleShot(ms, this, [this] {
+            if (m_open)
+                keepOnScreen();
+        });
     if (!m_fitted) {
         m_fitted = true;
         // A size the user left the window at wins over the fit to the controls.
@@ -507,6 +525,7 @@ void TNewEdit::InitReadOnly(bool Value)
     Q_UNUSED(Value);
     if (!m_file || !FBewerken)
         return;
+    applyToolBarMode();
     // Each control works out its own read-only state for the record shown.
     for (TMyComponent* c : m_controls) {
         c->SetKolnr(-1, MoveON ? editmode::kPlacement : editmode::kEdit);
@@ -589,7 +608,6 @@ void TNewEdit::FocusVeld(int V)
 
 void TNewEdit::valueCommitted(int recordIndex, int field)
 {
-    Q_UNUSED(field);
     MayEindEdit = true;
     if (!FBewerken) {
         // Only the page marks change; the values stay as typed.
@@ -606,6 +624,11 @@ void TNewEdit::valueCommitted(int recordIndex, int field)
         updatePageCaptions();
         return;
     }
+    // The stamps and formulas of the record follow the change.
+    for (TMyComponent* c : m_controls)
+        if (c != FindControl(field) && m_file->fields.isValid(c->FKolnr()) &&
+            isAutomaticType(m_file->fields.at(c->FKolnr()).type()))
+            c->SetEditText(Rij);
     const int row = rowOfIndex(recordIndex);
     if (m_grid && row > 0)
         m_grid->refreshRow(row);
@@ -647,20 +670,44 @@ void TNewEdit::fitWindow()
         chrome += m_tabs->tabBar()->sizeHint().height() + 8;
     const int minWidth = m_toolBar->sizeHint().width();
     QSize size(std::max(right + 5, minWidth), bottom + 5 + chrome);
-    if (QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        const int frame = frameGeometry().height() - geometry().height();
-        size = size.boundedTo(QSize(area.width(), area.height() - frame));
-        resize(size);
-        QRect g = frameGeometry();
-        if (g.bottom() > area.bottom())
-            move(x(), std::max(area.top() + 20, area.top() + (area.height() - g.height()) / 2));
-        g = frameGeometry();
-        if (g.right() > area.right())
-            move(std::max(area.left(), area.right() - g.width()), y());
-    } else {
-        resize(size);
-    }
+    resize(size);
+    keepOnScreen();
+}
+
+QScreen* TNewEdit::shownScreen() const
+{
+    if (QScreen* s = QGuiApplication::screenAt(frameGeometry().center()))
+        return s;
+    if (parentWidget())
+        return parentWidget()->screen();
+    return screen();
+}
+
+void TNewEdit::keepOnScreen()
+{
+    const QScreen* s = shownScreen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    // The frame is known while the window is shown; a hidden window uses the frame it had.
+    const QRect client = geometry();
+    const QRect frame = frameGeometry();
+    if (frame != client)
+        m_frame = QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QMargins margins = m_frame.isNull() ? kAssumedFrame : m_frame;
+    const QRect room = area.marginsRemoved(margins);
+    QRect target(client.topLeft(), client.size().boundedTo(room.size()).expandedTo(QSize(100, 60)));
+    if (target.right() > room.right())
+        target.moveRight(room.right());
+    if (target.bottom() > room.bottom())
+        target.moveBottom(room.bottom());
+    target.moveLeft(std::max(target.left(), room.left()));
+    target.moveTop(std::max(target.top(), room.top()));
+    // The client area is placed, not the frame: a hidden window's frame position is not
+    // reliable on every window manager.
+    if (target != client)
+        setGeometry(target);
 }
 
 void TNewEdit::closeEvent(QCloseEvent* event)
@@ -684,7 +731,6 @@ void TNewEdit::closeEvent(QCloseEvent* event)
         FBewerken = true;
         MoveON = false;
         m_closing = false;
-        setWindowModality(Qt::NonModal);
         QWidget::closeEvent(event);
         Q_EMIT closed();
         return;

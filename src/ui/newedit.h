@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +16,7 @@ class AddressFile;
 class MessageAsker;
 class QAction;
 class QMenu;
+class QScreen;
 class QScrollArea;
 class QTabWidget;
 class QTimer;
@@ -92,6 +94,8 @@ public:
     /// Focuses the control of field `V` (0: the current field).
     void FocusVeld(int V);
     bool isEditMode() const;
+    /// Focuses the first field in keyboard order that takes typing (a new record starts there).
+    void focusFirst();
 
     /// Runs a tool-bar command; `fromToolBar` as the clear command distinguishes it.
     void runCommand(Command command, bool fromToolBar = false);
@@ -189,13 +193,16 @@ private:
     void screenshot();
     void rememberSize();
     bool restoreSize();
+    /// The screen the window is on (or its main window's before it was ever shown).
+    QScreen* shownScreen() const;
+    /// Moves (and if need be shrinks) the window into the free area of its screen.
+    void keepOnScreen();
     void focusNextControl(QWidget* from);
 
     // Record commands
     void goToRow(int row);
     void showRecord(int index);
     int lastRow() const;
-    void focusFirst();
     void gridRecordChanged(int index);
     int currentGridRow() const;
     int rowOfIndex(int index) const;
@@ -245,5 +252,6 @@ private:
     QMenu* m_popup = nullptr;
     TMyReg* m_settings = nullptr;
     QSize m_savedSize; // the window size at the last close (invalid: none yet)
+    QMargins m_frame;  // the window manager's frame, as last seen
     int m_savedDpi = 0;
 };

@@ -22,6 +22,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStyle>
@@ -117,7 +118,7 @@ void TNewEdit::applyToolBarMode()
         {Command::AlwaysOnTop, "Altijd zichtbaar|", nullptr, nullptr},
         {Command::Placement, "Velden plaatsen|", nullptr, nullptr},
     };
-    const bool readOnlyFile = m_file && m_file->header.protectionMode() == 2;
+    const bool readOnlyFile = m_editor && m_editor->isFileReadOnly();
     for (const Role& role : roles) {
         QAction* a = action(role.command);
         const char* hint = FBewerken ? role.editHint : role.queryHint;
@@ -142,7 +143,7 @@ void TNewEdit::runCommand(Command command, bool fromToolBar)
 {
     if (!m_open || !m_file || !m_editor)
         return;
-    const bool readOnlyFile = m_file->header.protectionMode() == 2;
+    const bool readOnlyFile = m_editor->isFileReadOnly();
     switch (command) {
     case Command::NewRecord:
     case Command::InsertRecord:
@@ -293,17 +294,19 @@ bool TNewEdit::handleKey(QKeyEvent* event, QWidget* target)
         focusNextControl(target);
         return true;
     }
-    case Qt::Key_Escape:
-        if (!FBewerken || m_options.escCloses) {
-            closeLater();
-        } else {
-            EindEdit(true);
-            if (m_grid) {
-                m_grid->activateWindow();
-                m_grid->setFocus(Qt::OtherFocusReason);
-            }
+    case Qt::Key_Escape: {
+        // Escape first ends the typing in a field (the value is stored, the field keeps the
+        // focus); with nothing being typed it closes the screen.
+        TMyComponent* typing = FBewerken && !m_options.escCloses ? controlOf(target) : nullptr;
+        if (typing && typing->isBeingTyped()) {
+            if (typing->MyOnExit())
+                if (auto* line = qobject_cast<QLineEdit*>(typing->instance()))
+                    line->selectAll();
+            return true;
         }
+        closeLater();
         return true;
+    }
     case Qt::Key_PageUp:
         return FBewerken && run(ctrl ? Command::FirstRecord : Command::PreviousRecord);
     case Qt::Key_PageDown:

@@ -6,6 +6,8 @@
 #include "core/fielddef.h"
 
 #include <QColor>
+#include <QMargins>
+#include <QPoint>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,12 @@ constexpr quint8 kHiddenOnQuery = 0x40; // query/display option byte
 constexpr int kQueryFlagsOff = FieldDef::QueryFlagsOff;
 constexpr quint8 kReadOnlyBit = 0x20; // second flag byte
 constexpr int kNoDataMarkBit = 0x10;  // tab list option: no "contains data" mark
+/// Where the screen first opens, from the top left of its main window.
+constexpr QPoint kFirstOffset(40, 90);
+/// The frame a window manager puts around the screen before one was seen.
+constexpr QMargins kAssumedFrame(2, 30, 2, 6);
+/// By then the window manager has framed a window it shows.
+constexpr int kFrameKnownMs = 300;
 /// Marks a page caption whose fields hold data (or criteria).
 inline const QString kDataMark = QStringLiteral("\uA71D");
 

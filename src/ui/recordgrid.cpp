@@ -177,6 +177,12 @@ private:
     QTableView* m_view;
 };
 
+// Types whose column shows typed text of the field's width.
+bool isTextType(int type)
+{
+    return type == 0 || type == 7 || type == 15 || type == 32 || type == 38 || type == 64;
+}
+
 } // namespace
 
 RecordGrid::RecordGrid(QWidget* parent)
@@ -403,7 +409,7 @@ void RecordGrid::applyRecordRowHeights()
     m_view->viewport()->update();
 }
 
-void RecordGrid::applyColumnWidths()
+void RecordGrid::applyColumnWidths(bool full)
 {
     if (!m_file)
         return;
@@ -458,7 +464,10 @@ void RecordGrid::applyColumnWidths()
         } else {
             FieldDef& d = file.fields.at(field);
             const int stored = d.u16(FieldDef::ColumnWidthOff);
-            if ((d.u8(FieldDef::ColumnFlagsOff) & 0x01) && stored > 7) {
+            const bool fixed = (d.u8(FieldDef::ColumnFlagsOff) & 0x01) && stored > 7;
+            // A width the file holds stays when the rows change (filter, sort): only a full
+            // recomputation (F12, another font) measures the texts again.
+            if (fixed || (!full && stored > 7)) {
                 width = stored;
             } else {
                 const int type = d.type();
@@ -493,6 +502,11 @@ void RecordGrid::applyColumnWidths()
                     break;
                 }
                 const QString caption = m_model->headerData(c, Qt::Horizontal).toString();
+                // Without values yet (a new file) a named text column gets the room of its
+                // field width, up to a reasonable size, rather than that of its title only.
+                if (content == 0 && isTextType(type) && !caption.isEmpty())
+                    content =
+                        std::min<int>(d.width(), kEmptyColumnChars) * fm.horizontalAdvance(u'h');
                 content = std::max(content, fm.horizontalAdvance(caption));
                 if (content == 0)
                     content = 30;
@@ -586,7 +600,7 @@ void RecordGrid::recomputeLayout()
     m_applyingLayout = true;
     applyDefaultRowHeight();
     applyRecordRowHeights();
-    applyColumnWidths();
+    applyColumnWidths(true);
     updateFrozenGeometry();
     m_applyingLayout = false;
 }

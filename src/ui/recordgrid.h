@@ -131,7 +131,9 @@ private:
 
     void applyFile();
     void applyFont();
-    void applyColumnWidths();
+    /// `full`: every column that is not fixed is measured again; otherwise only columns
+    /// without a stored width are.
+    void applyColumnWidths(bool full = false);
     void applyDefaultRowHeight();
     void applyRecordRowHeights();
     void applyFrozenColumns();

@@ -37,6 +37,8 @@ inline constexpr quint8 kSelectionCheckBoxes = 0x20;
 inline constexpr int kDefaultRowHeightOff = 34;
 
 inline constexpr int kMaxColumnWidth = 25000;
+// An empty text column is as wide as this many characters of its field width at most.
+inline constexpr int kEmptyColumnChars = 30;
 // Text keeps this distance from the cell edges; automatic widths add room for both sides and
 // the grid line.
 inline constexpr int kTextInset = 3;

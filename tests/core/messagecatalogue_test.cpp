@@ -1,4 +1,5 @@
 #include "core/messagecatalogue.h"
+#include "core/version.h"
 
 #include "clirun.h"
 
@@ -98,13 +99,13 @@ TEST(MessageCatalogue, ComposesTheCataloguedMessages)
         {"default_yes_after_a_minute", 521, "", "Lumidex: Nieuwe gegevens beschikbaar",
          "  Selectie gaat verloren na vernieuwen van de gegevens.\r\n  Nieuwe gegevens laden ?",
          kYesNo | kCloseWhenPointerLeaves, 60000, MessageResult::Yes, -1, ""},
-        {"read_error_text_in_front", 0, "Onverwacht einde", "Lumidex versie 19513",
+        {"read_error_text_in_front", 0, "Onverwacht einde", "Lumidex versie {versie}",
          "Onverwacht einde\rKan (ongeldig) bestand niet openen.", kWarning | kNoPointerWatch, 0,
          kIgnore, -1, ""},
-        {"file_version_from_extra", 0 | 0x20000, "0", "Lumidex versie 19513",
+        {"file_version_from_extra", 0 | 0x20000, "0", "Lumidex versie {versie}",
          "Kan (ongeldig) bestand niet openen. Bestandsversie= 0", kWarning | kNoPointerWatch, 0,
          kIgnore, 60, ""},
-        {"file_version_and_extra_kept", 0 | 0x120000, "17", "Lumidex versie 19513",
+        {"file_version_and_extra_kept", 0 | 0x120000, "17", "Lumidex versie {versie}",
          "17\rKan (ongeldig) bestand niet openen. Bestandsversie= 17", kWarning | kNoPointerWatch,
          0, kIgnore, 60, ""},
         {"unknown_code", 9999, "", "Lumidex", "Fout : 9999", kCloseWhenPointerLeaves, 15000,
@@ -115,7 +116,8 @@ TEST(MessageCatalogue, ComposesTheCataloguedMessages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const MessageRequest m = composeMessage(c.code, q(c.extra), false);
-        EXPECT_EQ(m.title, q(c.title));
+        // The program's own version names it in the title of a file that cannot be opened.
+        EXPECT_EQ(m.title, q(c.title).replace(QStringLiteral("{versie}"), programVersion()));
         EXPECT_EQ(m.text, q(c.text));
         EXPECT_EQ(m.options, c.options);
         EXPECT_EQ(m.delayMs, c.delayMs);

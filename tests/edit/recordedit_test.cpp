@@ -130,8 +130,30 @@ TEST(RecordEditor, CapitaliseWordsAndMasterRecordTarget)
     f->fields.at(1).setU8(FieldDef::Flags1Off, 0x04);
     UndoList undo;
     RecordEditor editor(*f, undo, nullptr);
-    ASSERT_TRUE(editor.commitText(1, 1, QStringLiteral("van der berg-jansen 2de")).stored);
-    EXPECT_EQ(text(*f, 1, 1), QStringLiteral("Van Der Berg-Jansen 2de"));
+    // Words typed anew start with a capital; name prefixes in small letters and the words the
+    // value held already stay as they are.
+    struct Case
+    {
+        const char* name;
+        const char16_t* before;
+        const char16_t* typed;
+        const char16_t* stored;
+    };
+    const Case cases[] = {
+        {"new_words", u"", u"berg-jansen 2de o'neill", u"Berg-Jansen 2de O'neill"},
+        {"prefixes_stay_small", u"", u"peters, emma van der", u"Peters, Emma van der"},
+        {"appended_word", u"Peters, Emma van der", u"Peters, Emma van der jr",
+         u"Peters, Emma van der Jr"},
+        {"in_t", u"", u"jansen in 't veld", u"Jansen in 't Veld"},
+        {"untouched_words_kept", u"de vries, anna", u"de vries, anna b.", u"de vries, anna B."},
+        {"typed_capital_prefix", u"", u"Van Dijk, jan", u"Van Dijk, Jan"},
+        {"prefix_opening_the_surname", u"", u"de vries, anna", u"De Vries, Anna"},
+    };
+    for (const Case& c : cases) {
+        f->records.RecordAt(1).SetVeldStr(1, QString::fromUtf16(c.before));
+        ASSERT_TRUE(editor.commitText(1, 1, QString::fromUtf16(c.typed)).stored) << c.name;
+        EXPECT_EQ(text(*f, 1, 1), QString::fromUtf16(c.stored)) << c.name;
+    }
 
     // Field 2 is a link field of record 2's master (record 1): typing stores in the master.
     f->fields.at(2).setU8(FieldDef::Flags3Off, FieldDef::kMasterBit);

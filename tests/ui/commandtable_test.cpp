@@ -185,13 +185,15 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
     TMyReg settings(dir.filePath(QStringLiteral("lumidex.ini")));
     ScriptedAsker asker;
     TSDIAppForm window(settings, &asker);
-    EXPECT_EQ(enabledCommands(window), (QStringList{"Openen ...", "Sluiten", "Informatie ..."}));
+    EXPECT_EQ(enabledCommands(window),
+              (QStringList{"Openen ...", "Nieuw ...", "Sluiten", "Informatie ..."}));
 
     const QString copy = dir.filePath(QStringLiteral("Voorbeeld.LX3"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(LUMIDEX_SAMPLE_FILE), copy));
     ASSERT_TRUE(window.OpenFile(copy));
     const QString recent = QStringLiteral("1 ") + QDir::toNativeSeparators(window.filePath());
     EXPECT_EQ(enabledCommands(window), (QStringList{"Openen ...",
+                                                    "Nieuw ...",
                                                     "Bewaren ...",
                                                     "Bewaren als ...",
                                                     recent,

@@ -6,16 +6,25 @@
 #include "storage/addressfilewriter.h"
 #include "storage/programsettings.h"
 #include "storage/protection.h"
+#include "ui/editcontrols.h"
+#include "ui/newedit.h"
 #include "ui/recordgrid.h"
+#include "ui/recordgridmodel.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QStatusTipEvent>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -348,7 +357,7 @@ TEST_F(MainWindowTest, another_file_replaces_the_first_unless_the_save_question_
     asker.answers = {MessageResult::Cancel};
     EXPECT_FALSE(window.OpenFile(second));
     EXPECT_EQ(asker.codes(), QList<int>{int(MessageCode::UnsavedChanges)});
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Voorbeeld"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Voorbeeld*")) << "unsaved changes";
     EXPECT_TRUE(window.changes().hasUnsaved());
 
     asker.answers = {MessageResult::No};
@@ -414,6 +423,12 @@ TEST_F(MainWindowTest, failed_open_reports_once_and_keeps_what_was_open)
             EXPECT_FALSE(window.OpenFile(c.makeFile(dir, sample)));
 
             EXPECT_EQ(asker.codes(), QList<int>{int(c.code)});
+            if (!asker.asked.isEmpty()) {
+                // The reason is told once, in the words of the message.
+                const QString text = asker.asked.constFirst().text;
+                EXPECT_LE(text.count(QStringLiteral("bestand niet openen")), 1)
+                    << text.toStdString();
+            }
             EXPECT_EQ(window.file(), before);
             EXPECT_EQ(window.windowTitle(), caption);
         }
@@ -741,3 +756,158 @@ TEST_F(EncryptedFileTest, cancelled_password_opens_nothing_and_says_nothing)
 }
 
 } // namespace
+
+namespace {
+
+TNewEdit* openEditScreen(TSDIAppForm& w, int row)
+{
+    w.grid()->setCurrentRow(row);
+    w.action(CommandId::Edit)->trigger();
+    auto* screen = w.findChild<TNewEdit*>();
+    if (screen)
+        (void)QTest::qWaitForWindowExposed(screen);
+    return screen;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, read_only_file_refuses_edits_on_the_edit_screen_and_in_the_grid)
+{
+    ASSERT_TRUE(window.OpenFile(sample));
+    TMyReg otherSettings(dir.filePath(QStringLiteral("tweede.ini")));
+    TestAsker otherAsker;
+    TSDIAppForm other(otherSettings, &otherAsker);
+    ASSERT_TRUE(other.OpenFile(sample));
+    ASSERT_TRUE(other.isReadOnly());
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    const QString before = other.file()->records.RecordAt(1).PrintStr(kNameField);
+
+    TNewEdit* screen = openEditScreen(other, 1);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->isVisible());
+    TMyComponent* name = screen->FindControl(kNameField);
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->IsReadOnly());
+    auto* line = qobject_cast<QLineEdit*>(name->instance());
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isReadOnly());
+    line->setFocus();
+    QTest::keyClicks(line, QStringLiteral("XYZ"));
+    screen->EindEdit(true);
+    EXPECT_FALSE(screen->action(TNewEdit::Command::NewRecord)->isEnabled());
+    EXPECT_FALSE(screen->action(TNewEdit::Command::DeleteRecord)->isEnabled());
+    screen->close();
+
+    RecordGridModel* model = other.grid()->gridModel();
+    const QModelIndex cell = model->index(0, model->columns().columnOf(kNameField));
+    EXPECT_FALSE(model->canEdit(cell));
+
+    EXPECT_EQ(other.file()->records.RecordAt(1).PrintStr(kNameField), before);
+    EXPECT_FALSE(other.changes().hasUnsaved());
+    EXPECT_EQ(other.windowTitle(), QStringLiteral("Voorbeeld [alleen lezen]"));
+}
+
+TEST_F(MainWindowTest, new_record_starts_in_the_first_field_of_the_open_edit_screen)
+{
+    ASSERT_TRUE(window.OpenFile(sample));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TNewEdit* screen = openEditScreen(window, 1);
+    ASSERT_NE(screen, nullptr);
+    QWidget* first = screen->FindControl(kNameField)->instance();
+    QWidget* place = screen->FindControl(kPlaatsField)->instance();
+    const int records = window.file()->records.recordCount();
+
+    // F2 typed on the edit screen, and the command of the main window's menu.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"f2_on_the_screen", [&] { QTest::keyClick(place, Qt::Key_F2); }},
+        {"menu_command", [&] { window.action(CommandId::NewRecord)->trigger(); }},
+    };
+    int added = 0;
+    for (const auto& [name, addRecord] : ways) {
+        screen->FocusVeld(kPlaatsField);
+        ASSERT_EQ(QApplication::focusWidget(), place) << name;
+
+        addRecord();
+        QTest::qWait(20);
+
+        EXPECT_EQ(window.file()->records.recordCount(), records + ++added) << name;
+        EXPECT_EQ(screen->shownIndex(), window.grid()->currentIndex()) << name;
+        EXPECT_EQ(QApplication::focusWidget(), first) << name;
+    }
+    screen->close();
+}
+
+TEST_F(MainWindowTest, new_file_offers_three_choices_and_bewaren_asks_for_its_name)
+{
+    EXPECT_TRUE(window.action(CommandId::New)->isEnabled());
+    // Without an open file the basic layout is chosen; the same fields cannot be.
+    uitest::whenModal([](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Nieuw bestand"));
+        EXPECT_FALSE(
+            uitest::withText<QRadioButton>(dialog, "&Dezelfde velden definitie als huidig bestand")
+                ->isEnabled());
+        EXPECT_TRUE(
+            uitest::withText<QRadioButton>(dialog, "&Basis voor een adressenbestand")->isChecked());
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    window.action(CommandId::New)->trigger();
+    ASSERT_NE(window.file(), nullptr);
+    EXPECT_EQ(window.file()->fieldCount(), 9);
+    EXPECT_EQ(window.file()->records.recordCount(), 1);
+    EXPECT_TRUE(window.filePath().isEmpty());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Nieuw bestand*"));
+    EXPECT_TRUE(window.changes().hasUnsaved());
+    EXPECT_EQ(window.file()->settings.sortOptions(), GeneralSettings::kDefaultSortOptions);
+
+    const QString named = dir.filePath(QStringLiteral("Adressen.LX3"));
+    uitest::whenModal([named](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(named);
+        static_cast<QDialog*>(files)->accept(); // the file dialog's own accept
+    });
+    ASSERT_TRUE(window.SaveFile());
+    EXPECT_TRUE(QFile::exists(named));
+    EXPECT_EQ(window.filePath(), named);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Adressen"));
+    EXPECT_FALSE(window.changes().hasUnsaved());
+    EXPECT_EQ(window.statusText(4), QStringLiteral("Bewaard: Adressen.LX3"));
+
+    // With a file open the same fields are offered first; Cancel keeps the file.
+    uitest::whenModal([](QWidget* dialog) {
+        EXPECT_TRUE(
+            uitest::withText<QRadioButton>(dialog, "&Dezelfde velden definitie als huidig bestand")
+                ->isChecked());
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    window.action(CommandId::New)->trigger();
+    EXPECT_EQ(window.filePath(), named);
+    uitest::whenModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+    window.action(CommandId::New)->trigger();
+    EXPECT_TRUE(window.filePath().isEmpty());
+    EXPECT_EQ(window.file()->fieldCount(), 9);
+    EXPECT_EQ(window.file()->records.recordCount(), 1);
+}
+
+TEST_F(MainWindowTest, status_bar_counts_the_records_and_the_filtered_ones)
+{
+    ASSERT_TRUE(window.OpenFile(sample));
+    const AddressFile& file = *window.file();
+    const int all = file.records.recordCount();
+    EXPECT_EQ(window.statusText(5), QStringLiteral("%1 records").arg(all));
+
+    // The filter button on the place of the first record.
+    RecordGridModel* model = window.grid()->gridModel();
+    window.grid()->view()->setCurrentIndex(
+        model->index(0, model->columns().columnOf(kPlaatsField)));
+    const QString place =
+        file.records.RecordAt(window.grid()->currentIndex()).PrintStr(kPlaatsField);
+    int same = 0;
+    for (int i = 1; i <= all; ++i)
+        same += file.records.RecordAt(i).PrintStr(kPlaatsField) == place ? 1 : 0;
+    window.action(CommandId::Filter)->trigger();
+    ASSERT_TRUE(file.filter.isOn());
+    EXPECT_EQ(window.statusText(5), QStringLiteral("%1 van %2").arg(same).arg(all));
+}

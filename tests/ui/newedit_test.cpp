@@ -14,18 +14,24 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -542,4 +548,108 @@ TEST(NewEdit, F11CopiesTheFormToTheClipboard)
     s.asker.push({MessageResult::Cancel, false, 0});
     QTest::keyClick(s.lineEdit(1), Qt::Key_F11);
     EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+}
+
+TEST(NewEdit, ClosingTheQueryFormGivesTheProgramBackItsInput)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    const std::pair<const char*, std::function<void()>> closers[] = {
+        {"escape", [&] { QTest::keyClick(&s.edit, Qt::Key_Escape); }},
+        {"close_button", [&] { s.edit.close(); }},
+    };
+    for (const auto& [name, closeIt] : closers) {
+        s.open(false);
+        ASSERT_TRUE(s.edit.isVisible()) << name;
+        ASSERT_NE(QGuiApplication::modalWindow(), nullptr) << name;
+
+        closeIt();
+        QTest::qWait(20);
+
+        EXPECT_FALSE(s.edit.isVisible()) << name;
+        // A window still counted as modal would block every other window.
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << name;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << name;
+    }
+    // The same screen edits again, without a modal block.
+    s.open(true);
+    EXPECT_FALSE(s.edit.isModal());
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+}
+
+TEST(NewEdit, InvalidDateKeepsTheFocusInTheFieldWithItsTextSelected)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    s.open(true, 1);
+    QLineEdit* date = s.lineEdit(kBorn);
+    QLineEdit* place = s.lineEdit(kPlace);
+    ASSERT_TRUE(date && place);
+    const QString shown = date->text();
+
+    s.type(kBorn, QStringLiteral("31022020"));
+    // Leaving the field commits it: the date is refused.
+    place->setFocus(Qt::TabFocusReason);
+    QTest::qWait(20);
+
+    EXPECT_TRUE(askedFor(s.asker, QStringLiteral("Ongeldige datum!")));
+    EXPECT_EQ(str(date->text()), str(shown)) << "the stored value is shown again";
+    EXPECT_EQ(QApplication::focusWidget(), date);
+    EXPECT_EQ(str(date->selectedText()), str(date->text()));
+    EXPECT_TRUE(s.edit.isVisible());
+}
+
+TEST(NewEdit, EscapeEndsTheTypingFirstAndThenClosesTheScreen)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    s.open(true, 1);
+    QLineEdit* name = s.lineEdit(kName);
+    ASSERT_TRUE(name);
+
+    s.type(kName, QStringLiteral("Nieuwe, Naam"));
+    QTest::keyClick(name, Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_TRUE(s.edit.isVisible()) << "a value was being typed";
+    EXPECT_EQ(str(s.file->records.RecordAt(1).PrintStr(kName)), "Nieuwe, Naam");
+    EXPECT_EQ(QApplication::focusWidget(), name);
+
+    QTest::keyClick(name, Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_FALSE(s.edit.isVisible());
+}
+
+TEST(NewEdit, ScreenOpensOnItsScreenWhereverItWasLeft)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    s.open(true, 1);
+    ASSERT_NE(s.edit.screen(), nullptr);
+    const QRect area = s.edit.screen()->availableGeometry();
+    for (const QPoint& left : {QPoint(area.right() - 40, area.bottom() - 30),
+                               QPoint(area.left() - 300, area.top() - 200)}) {
+        s.edit.close();
+        s.edit.move(left); // where the window was left, partly off the screen
+        s.open(true, 1);
+        QTest::qWait(20);
+        EXPECT_TRUE(area.contains(s.edit.frameGeometry()))
+            << left.x() << "," << left.y() << " -> " << s.edit.frameGeometry().x() << ","
+            << s.edit.frameGeometry().y();
+    }
+}
+
+TEST(NewEdit, DateFieldKeepsTheRoomOfItsValueBesideTheCalendarButton)
+{
+    Screen s(loadSample());
+    ASSERT_TRUE(s.file);
+    for (const bool edit : {true, false}) {
+        s.open(edit, 1);
+        QLineEdit* date = s.lineEdit(kBorn);
+        ASSERT_TRUE(date) << edit;
+        const QFontMetrics fm(date->font());
+        const int button = date->style()->pixelMetric(QStyle::PM_LineEditIconSize, nullptr, date);
+        EXPECT_GE(date->width(), fm.horizontalAdvance(QStringLiteral("88-88-88888")) + button)
+            << (edit ? "edit screen" : "query form");
+        s.edit.close();
+    }
 }

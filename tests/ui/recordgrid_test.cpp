@@ -408,7 +408,8 @@ TEST(RecordGrid, CommandLineSearchLooksInTheFieldsColumn)
     QSignalSpy status(&grid, &RecordGrid::statusTextChanged);
     ASSERT_TRUE(grid.quickSearch(QStringLiteral("Utrecht"), 6));
     EXPECT_EQ(file->records.RecordAt(grid.currentIndex()).RecID(), 2);
-    EXPECT_EQ(str(status.first().at(0).toString()), "Zoek: Utrecht_");
+    // The sample's quick search ignores case: the text is shown in capitals.
+    EXPECT_EQ(str(status.first().at(0).toString()), "Zoek: UTRECHT_");
     EXPECT_FALSE(grid.quickSearch(QStringLiteral("Utrecht"), 2)) << "not in the name column";
 }
 
@@ -527,3 +528,63 @@ TEST(RecordGrid, SelectionColumnClickAndHeaderClick)
 }
 
 } // namespace
+
+TEST(RecordGrid, TypingInTheSampleSearchesTheColumnOfTheCursor)
+{
+    auto file = loadSample();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->settings.u8(0) & 0x07, 2) << "the quick search looks in the current column";
+    constexpr int kName = 2;
+    constexpr int kPlace = 6;
+    for (const int field : {kName, kPlace}) {
+        RecordGrid grid;
+        grid.setFile(file.get());
+        const int column = grid.gridModel()->columns().columnOf(field);
+        grid.view()->setCurrentIndex(grid.gridModel()->index(0, column));
+        // The value of a record further down, typed in small letters.
+        const QString wanted = file->records.RecordAt(7).PrintStr(field);
+        const QString typed = wanted.left(6).toLower();
+
+        QTest::keyClicks(grid.view(), typed);
+
+        EXPECT_EQ(grid.view()->currentIndex().column(), column) << field;
+        ASSERT_GE(grid.currentIndex(), 1) << field;
+        EXPECT_TRUE(file->records.RecordAt(grid.currentIndex())
+                        .PrintStr(field)
+                        .startsWith(typed, Qt::CaseInsensitive))
+            << field;
+        EXPECT_LE(grid.currentRow(), 7) << field;
+    }
+}
+
+TEST(RecordGrid, FilterAndReloadKeepTheColumnWidthsAndF12MeasuresAgain)
+{
+    auto file = loadSample();
+    ASSERT_TRUE(file);
+    RecordGrid grid;
+    grid.setFile(file.get());
+    QTableView* view = grid.view();
+    const auto widths = [&] {
+        std::vector<int> w;
+        for (int c = 0; c < grid.gridModel()->columnCount(); ++c)
+            w.push_back(view->columnWidth(c));
+        return w;
+    };
+    const std::vector<int> opened = widths();
+
+    filterOn(*file, {3});
+    grid.reload();
+    EXPECT_EQ(widths(), opened) << "filter on";
+    file->filter.FilterAttr = 0;
+    grid.reload();
+    EXPECT_EQ(widths(), opened) << "filter off";
+
+    // A name much longer than the others: only a full recomputation takes it in.
+    constexpr int kName = 2;
+    const int column = grid.gridModel()->columns().columnOf(kName);
+    file->records.RecordAt(1).SetVeldStr(kName, QString(38, u'W'));
+    grid.reload();
+    EXPECT_EQ(view->columnWidth(column), opened[size_t(column)]);
+    QTest::keyClick(view, Qt::Key_F12);
+    EXPECT_GT(view->columnWidth(column), opened[size_t(column)]);
+}

@@ -242,15 +242,22 @@ TEST_F(SearchUiTest, filter_button_on_a_cell_without_field_asks_for_a_condition)
         ASSERT_NE(editor, nullptr);
         asked = true;
         std::vector<filter::FilterRow> rows = editor->rows();
+        EXPECT_EQ(editor->headingText(),
+                  QStringLiteral("Filter voor veld \"Bewerkt op\" is waar als:"));
         rows[0].field = kPlaatsField;
         rows[0].value = QStringLiteral("NIJMEGEN");
         editor->setRows(rows);
+        // The heading names the field chosen in the first row.
+        EXPECT_EQ(editor->headingText(),
+                  QStringLiteral("Filter voor veld \"Plaats\" is waar als:"));
         EXPECT_TRUE(editor->tryAccept());
     });
 
     window.action(CommandId::Filter)->trigger();
 
     EXPECT_TRUE(asked);
+    EXPECT_EQ(window.action(CommandId::Filter)->toolTip(),
+              QStringLiteral("Filter (Plaats) = NIJMEGEN"));
     EXPECT_EQ(shownRows(), int(columnValues(file, kPlaatsField).count(QStringLiteral("Nijmegen"))));
     EXPECT_TRUE(window.action(CommandId::Filter)->isChecked());
     EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(" [filter actief]")));
@@ -558,7 +565,8 @@ TEST_F(SearchUiTest, deferred_commands_sort_toggle_and_switch_the_filter)
     run(DeferredCommand::ReapplyFilter, 1);
     EXPECT_FALSE(file.filter.isOn());
     EXPECT_EQ(shownRows(), 50);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Voorbeeld"));
+    // The sorts changed the record order: the caption carries the change mark.
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Voorbeeld*"));
 }
 
 TEST_F(SearchUiTest, edit_screen_filter_item_filters_on_the_fields_value)

@@ -1,0 +1,6 @@
+#include "version.h"
+
+QString programVersion()
+{
+    return QStringLiteral(LUMIDEX_VERSION);
+}
