@@ -15,6 +15,11 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Lumidex"));
     QApplication::setOrganizationName(QStringLiteral("Orvelle"));
     QApplication::setApplicationVersion(programVersion());
+    // The desktop matches the window to the installed entry, and shows the installed icon;
+    // a build that is not installed carries its own copy of the icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("nl.orvelle.Lumidex"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("nl.orvelle.Lumidex"),
+                                                 QIcon(QStringLiteral(":/nl.orvelle.Lumidex.png"))));
     // Tool bar icons come from the desktop's icon theme; without one, from a common theme
     // when it is installed, and otherwise from the style's own pictures.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
