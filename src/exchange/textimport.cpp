@@ -1,0 +1,509 @@
+#include "textimport.h"
+
+#include "core/numberformat.h"
+#include "core/texttofieldvalue.h"
+
+#include <cmath>
+
+namespace {
+
+int countOf(QStringView line, QStringView sep)
+{
+    return sep.isEmpty() ? 0 : int(line.count(sep));
+}
+
+// Separators in a line outside quoted values.
+int separatorsOutsideQuotes(QStringView line, QStringView sep, QChar quote, bool useQuote)
+{
+    if (!useQuote)
+        return countOf(line, sep);
+    int n = 0;
+    bool inQuote = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == quote)
+            inQuote = !inQuote;
+        else if (!inQuote && line.mid(i).startsWith(sep))
+            ++n, i += sep.size() - 1;
+    }
+    return n;
+}
+
+QString separatorOf(const ImportSettings& s)
+{
+    switch (s.separator) {
+    case ImportSettings::Separator::Semicolon:
+        return QStringLiteral(";");
+    case ImportSettings::Separator::Comma:
+        return QStringLiteral(",");
+    case ImportSettings::Separator::Tab:
+        return QStringLiteral("\t");
+    case ImportSettings::Separator::Other:
+        return s.otherSeparator.left(10);
+    default:
+        return {};
+    }
+}
+
+// Collects rows and the per-column facts the new file needs.
+class TableBuilder
+{
+public:
+    explicit TableBuilder(ImportTable& t, bool header) : m_t(t), m_header(header) {}
+
+    bool add(QStringList&& values, std::vector<bool>&& quoted)
+    {
+        if (values.size() > textimport::kMaxFields)
+            return false;
+        if (m_header) {
+            m_header = false;
+            m_t.names = values;
+            for (QString& n : m_t.names)
+                n = n.simplified();
+            grow(int(values.size()));
+            return true;
+        }
+        grow(int(values.size()));
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QString& v = values[i];
+            if (quoted[size_t(i)] && !v.isEmpty())
+                m_t.quoted[size_t(i)] = true;
+            m_t.longest[size_t(i)] = std::max(m_t.longest[size_t(i)], int(v.size()));
+            if (v.contains(u'\n') || v.contains(u'\r'))
+                m_t.lineBreaks[size_t(i)] = true;
+        }
+        m_t.rows.push_back(std::move(values));
+        return true;
+    }
+
+private:
+    void grow(int n)
+    {
+        if (n <= m_t.columns)
+            return;
+        m_t.columns = n;
+        m_t.quoted.resize(size_t(n), false);
+        m_t.longest.resize(size_t(n), 0);
+        m_t.lineBreaks.resize(size_t(n), false);
+    }
+
+    ImportTable& m_t;
+    bool m_header;
+};
+
+// Position behind the line that starts at `from`, and the line's end (without its break).
+qsizetype lineEnd(const QString& text, qsizetype from, qsizetype* next)
+{
+    qsizetype i = from;
+    while (i < text.size() && text[i] != u'\n' && text[i] != u'\r')
+        ++i;
+    qsizetype n = i;
+    if (n < text.size()) {
+        if (text[n] == u'\r' && n + 1 < text.size() && text[n + 1] == u'\n')
+            n += 2;
+        else
+            ++n;
+    }
+    *next = n;
+    return i;
+}
+
+qsizetype skipLines(const QString& text, int count)
+{
+    qsizetype pos = 0;
+    for (int i = 0; i < count && pos < text.size(); ++i)
+        lineEnd(text, pos, &pos);
+    return pos;
+}
+
+bool askProgress(const ExchangeProgress& progress, qint64 done, qint64 total, qint64* counter)
+{
+    if (!progress || (++*counter & 0x3FF) != 0)
+        return true;
+    return progress(done, total);
+}
+
+// Delimited text: one pass over the characters, so quote state is counted as it goes.
+ImportRead readDelimited(const QString& text, const ImportSettings& s,
+                         const ExchangeProgress& progress)
+{
+    ImportRead r;
+    TableBuilder builder(r.table, s.header);
+    const QString sep = separatorOf(s);
+    const bool byText =
+        s.recordSeparator == ImportSettings::RecordSeparator::Text && !s.recordText.isEmpty();
+    const bool byCount = s.recordSeparator == ImportSettings::RecordSeparator::None;
+    const int perRecord = std::clamp(s.fieldsPerRecord, 1, textimport::kMaxFields);
+    const QChar q = s.quote;
+    const bool useQuote = s.useQuote && !q.isNull();
+    int expected = -1; // separators of a complete record: those of the first record
+
+    QStringList values;
+    std::vector<bool> quoted;
+    QString cur;
+    bool curQuoted = false;
+    bool atFieldStart = true;
+    qint64 counter = 0;
+    const qint64 total = text.size();
+
+    const auto endField = [&]() {
+        values << (curQuoted ? cur : cur.trimmed());
+        quoted.push_back(curQuoted);
+        cur.clear();
+        curQuoted = false;
+        atFieldStart = true;
+    };
+    const auto endRecord = [&]() -> bool {
+        endField();
+        if (values.size() == 1 && values[0].isEmpty() && !quoted[0]) {
+            values.clear();
+            quoted.clear();
+            return true; // an empty line is no record
+        }
+        if (expected < 0)
+            expected = int(values.size()) - 1;
+        const bool ok = builder.add(std::move(values), std::move(quoted));
+        values = QStringList();
+        quoted.clear();
+        return ok;
+    };
+
+    qsizetype i = skipLines(text, s.skipLines);
+    while (i < text.size()) {
+        if (!askProgress(progress, i, total, &counter)) {
+            r.cancelled = true;
+            return r;
+        }
+        const QChar c = text[i];
+        if (atFieldStart && useQuote && c == q) {
+            // A quoted value: up to the closing quote; a doubled quote is one quote.
+            atFieldStart = false;
+            curQuoted = true;
+            ++i;
+            while (i < text.size()) {
+                if (text[i] == q) {
+                    if (i + 1 < text.size() && text[i + 1] == q) {
+                        cur += q;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                cur += text[i++];
+            }
+            continue;
+        }
+        if ((atFieldStart || curQuoted) && (c == u' ' || (c == u'\t' && sep != u"\t"))) {
+            ++i;
+            continue; // blanks before a value
+        }
+        if (!sep.isEmpty() && QStringView(text).mid(i).startsWith(sep)) {
+            endField();
+            i += sep.size();
+            if (byCount && values.size() >= perRecord && !endRecord())
+                return r.message = textimport::tooManyFieldsMessage(), r;
+            continue;
+        }
+        const bool lineBreak = c == u'\n' || c == u'\r';
+        if (byText ? QStringView(text).mid(i).startsWith(s.recordText) : lineBreak) {
+            qsizetype next;
+            if (byText)
+                next = i + s.recordText.size();
+            else
+                lineEnd(text, i, &next);
+            if (!byText && !byCount && expected > 0 && !sep.isEmpty()) {
+                // A value broken over two lines without quotes: join the lines when neither
+                // is complete alone and together they hold the separators of a record.
+                const int have = int(values.size());
+                if (have < expected) {
+                    qsizetype after;
+                    const qsizetype e = lineEnd(text, next, &after);
+                    const int more = separatorsOutsideQuotes(QStringView(text).mid(next, e - next),
+                                                             sep, q, useQuote);
+                    if (e > next && more < expected && have + more == expected) {
+                        cur += QStringLiteral("\r\n");
+                        atFieldStart = false;
+                        i = next;
+                        continue;
+                    }
+                }
+            }
+            if (byCount) {
+                // Records follow each other; a line break ends a value only.
+                if (!cur.isEmpty() || curQuoted)
+                    endField();
+                if (values.size() >= perRecord && !endRecord())
+                    return r.message = textimport::tooManyFieldsMessage(), r;
+            } else if (!endRecord()) {
+                r.message = textimport::tooManyFieldsMessage();
+                return r;
+            }
+            i = next;
+            continue;
+        }
+        atFieldStart = false;
+        cur += c;
+        ++i;
+    }
+    if (!cur.isEmpty() || curQuoted || !values.isEmpty())
+        if (!endRecord()) {
+            r.message = textimport::tooManyFieldsMessage();
+            return r;
+        }
+    r.ok = true;
+    return r;
+}
+
+QString unquote(QString v, const ImportSettings& s)
+{
+    v = v.trimmed();
+    if (s.useQuote && v.size() >= 2 && (v[0] == u'"' || v[0] == u'\'') && v.back() == v[0])
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+ImportRead readLines(const QString& text, const ImportSettings& s, const ExchangeProgress& progress)
+{
+    ImportRead r;
+    TableBuilder builder(r.table, s.header);
+    const bool aligned = s.separator == ImportSettings::Separator::Aligned;
+    std::vector<int> starts = s.columnStarts;
+    if (aligned && starts.empty())
+        starts = textimport::alignedColumnStarts(
+            textimport::previewLines(text.mid(skipLines(text, s.skipLines))), s.header);
+    if (starts.empty())
+        starts.push_back(0);
+    const int perRecord = std::clamp(s.fieldsPerRecord, 1, textimport::kMaxFields);
+    QStringList values;
+    qint64 counter = 0;
+    qsizetype pos = skipLines(text, s.skipLines);
+    while (pos < text.size()) {
+        if (!askProgress(progress, pos, text.size(), &counter)) {
+            r.cancelled = true;
+            return r;
+        }
+        qsizetype next;
+        const qsizetype end = lineEnd(text, pos, &next);
+        const QString line = text.mid(pos, end - pos);
+        pos = next;
+        if (aligned) {
+            if (line.trimmed().isEmpty())
+                continue;
+            QStringList row;
+            for (size_t c = 0; c < starts.size(); ++c) {
+                const int from = starts[c];
+                const int to = c + 1 < starts.size() ? starts[c + 1] : int(line.size());
+                row << (from < line.size() ? line.mid(from, to - from).trimmed() : QString());
+            }
+            if (!builder.add(std::move(row), std::vector<bool>(starts.size(), false)))
+                return r.message = textimport::tooManyFieldsMessage(), r;
+            continue;
+        }
+        values << unquote(line, s);
+        if (values.size() >= perRecord) {
+            const auto n = size_t(values.size());
+            if (!builder.add(std::move(values), std::vector<bool>(n, false)))
+                return r.message = textimport::tooManyFieldsMessage(), r;
+            values = QStringList();
+        }
+    }
+    if (!values.isEmpty()) {
+        const auto n = size_t(values.size());
+        builder.add(std::move(values), std::vector<bool>(n, false));
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace
+
+QString ImportTable::columnName(int column) const
+{
+    const QString n = column >= 1 && column <= names.size() ? names[column - 1] : QString();
+    return n.isEmpty() ? QStringLiteral("Veld") + QString::number(column) : n;
+}
+
+namespace textimport {
+
+QString tooManyFieldsMessage()
+{
+    return QStringLiteral(
+        "Record bevat teveel velden (max = 100), of record scheiding niet gevonden");
+}
+QString tooLargeValueMessage()
+{
+    return QStringLiteral(
+        "Een te groot veld gevonden. Fout mogelijk door verkeerde tekstindicatoren!");
+}
+QString accessDeniedMessage()
+{
+    return QStringLiteral("Toegang bestand geweigerd");
+}
+QString notFoundMessage()
+{
+    return QStringLiteral("Bestand niet gevonden.");
+}
+
+QStringList previewLines(const QString& text, int max)
+{
+    QStringList lines;
+    qsizetype pos = 0;
+    while (pos < text.size() && lines.size() < max) {
+        qsizetype next;
+        const qsizetype end = lineEnd(text, pos, &next);
+        lines << text.mid(pos, end - pos);
+        pos = next;
+    }
+    return lines;
+}
+
+std::vector<int> alignedColumnStarts(const QStringList& lines, bool header)
+{
+    int width = 0;
+    int used = 0;
+    for (const QString& l : lines) {
+        width = std::max(width, int(l.size()));
+        used += l.trimmed().isEmpty() ? 0 : 1;
+    }
+    std::vector<int> starts{0};
+    if (used == 0)
+        return starts;
+    const auto at = [](const QString& l, int p) { return p < l.size() ? l[p] : QChar(u' '); };
+    for (int p = 1; p < width; ++p) {
+        int support = 0;
+        bool crossed = false;
+        for (const QString& l : lines) {
+            if (l.trimmed().isEmpty())
+                continue;
+            const bool blankBefore = at(l, p - 1) == u' ';
+            const bool blankHere = at(l, p) == u' ';
+            if (blankBefore && !blankHere)
+                ++support;
+            else if (!blankBefore && !blankHere)
+                crossed = true;
+        }
+        // A value that runs through the position means no column starts there.
+        if (crossed)
+            continue;
+        if (header && !lines.isEmpty()) {
+            if (at(lines[0], p - 1) == u' ' && at(lines[0], p) != u' ')
+                starts.push_back(p);
+        } else if (support * 100 >= used * 40) {
+            starts.push_back(p);
+        }
+    }
+    return starts;
+}
+
+ImportSettings guessSettings(const QString& text)
+{
+    ImportSettings s;
+    const QStringList lines = previewLines(text);
+    s.header = lines.size() > 1;
+    if (lines.isEmpty())
+        return s;
+    const QString& first = lines[0];
+    const int semi = countOf(first, u";"), tab = countOf(first, u"\t"),
+              comma = countOf(first, u",");
+    const int blanks = countOf(first, u" ");
+    int best = semi;
+    s.separator = ImportSettings::Separator::Semicolon;
+    if (tab > best)
+        best = tab, s.separator = ImportSettings::Separator::Tab;
+    if (comma > best)
+        best = comma, s.separator = ImportSettings::Separator::Comma;
+    bool aligned = false;
+    if (blanks > best) {
+        const bool fifth = blanks * 5 <= first.size();
+        if ((fifth || best > 0) && lines.size() > 1) {
+            const int next = countOf(lines[1], u" ");
+            if (best == 0 && std::abs(blanks - next) <= int(std::lround(0.3 * (blanks + next))))
+                aligned = true;
+        }
+        if (!fifth && best == 0)
+            aligned = true;
+    }
+    if (aligned) {
+        s.separator = ImportSettings::Separator::Aligned;
+        s.columnStarts = alignedColumnStarts(lines, s.header);
+    } else if (best == 0) {
+        s.separator = ImportSettings::Separator::EachOnNewLine;
+        if (lines.size() == 1)
+            s.recordSeparator = ImportSettings::RecordSeparator::None;
+    }
+    const QString preview = lines.join(u'\n');
+    const int dq = int(preview.count(u'"')), sq = int(preview.count(u'\''));
+    if (dq > sq)
+        s.quote = u'"';
+    else if (sq > 1)
+        s.quote = u'\'';
+    else
+        s.useQuote = false;
+    if (s.useQuote) {
+        const QString sep = separatorOf(s);
+        bool pattern = false;
+        for (const QString& l : lines)
+            if (l.startsWith(s.quote) ||
+                (!sep.isEmpty() && (l.contains(sep + s.quote) || l.contains(s.quote + sep)))) {
+                pattern = true;
+                break;
+            }
+        s.useQuote = pattern;
+    }
+    return s;
+}
+
+ImportRead read(const QString& text, const ImportSettings& settings,
+                const ExchangeProgress& progress)
+{
+    if (settings.separator == ImportSettings::Separator::Aligned ||
+        settings.separator == ImportSettings::Separator::EachOnNewLine)
+        return readLines(text, settings, progress);
+    return readDelimited(text, settings, progress);
+}
+
+std::vector<int> columnTypes(const ImportTable& table, bool recogniseNumbers,
+                             const NumberFormat& nf)
+{
+    enum Kind
+    {
+        Integer,
+        Money,
+        Real,
+        Text
+    };
+    std::vector<int> types;
+    for (int c = 0; c < table.columns; ++c) {
+        Kind k = recogniseNumbers && !table.quoted[size_t(c)] ? Integer : Text;
+        bool any = false;
+        for (const QStringList& row : table.rows) {
+            if (k == Text)
+                break;
+            if (c >= row.size() || row[c].isEmpty())
+                continue;
+            any = true;
+            const QString n = texttofield::normaliseNumber(row[c], nf.decimalSeparator);
+            double v = 0;
+            if (!nf.parseReal(n, &v) || !std::isfinite(v)) {
+                k = Text;
+                break;
+            }
+            const qsizetype point = n.indexOf(nf.decimalSeparator);
+            const bool exponent = n.contains(u'e', Qt::CaseInsensitive);
+            const int decimals = point < 0 ? 0 : int(n.size() - point - 1);
+            if (k == Integer && (point >= 0 || exponent || std::abs(v) > 2147483647.0))
+                k = Money;
+            if (k == Money && (decimals > 2 || exponent || std::abs(v) > 1e14))
+                k = Real;
+        }
+        if (!any)
+            k = Text;
+        int type = k == Integer ? 26 : k == Money ? 28 : k == Real ? 27 : 0;
+        if (type == 0 && (table.longest[size_t(c)] > 40 || table.lineBreaks[size_t(c)]))
+            type = 7;
+        types.push_back(type);
+    }
+    return types;
+}
+
+} // namespace textimport

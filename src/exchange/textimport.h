@@ -1,0 +1,96 @@
+#pragma once
+
+#include "textexport.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct NumberFormat;
+
+/// The settings of reading a text for import.
+struct ImportSettings
+{
+    enum class Separator
+    {
+        Semicolon,
+        Comma,
+        Tab,
+        Other,
+        EachOnNewLine,
+        Aligned
+    };
+    enum class RecordSeparator
+    {
+        NewLine,
+        None,
+        Text
+    };
+
+    Separator separator = Separator::Semicolon;
+    QString otherSeparator; // "Ander karakter", up to 10 characters
+    RecordSeparator recordSeparator = RecordSeparator::NewLine;
+    QString recordText; // "Met karakter:"
+    /// Fields per record for "Geen scheiding" and for one field per line (1..100).
+    int fieldsPerRecord = 1;
+    bool header = true; // "Eerste record zijn veldnamen"
+    bool recogniseNumbers = true;
+    bool useQuote = true; // "Tekstindicator ="
+    QChar quote = u'"';
+    int skipLines = 0; // "Negeer eerste n regels" (0..99)
+    /// Aligned columns: the 0-based start of each column (the first is 0).
+    std::vector<int> columnStarts;
+};
+
+/// The rows of an import text, split into values.
+struct ImportTable
+{
+    QStringList names;             // from the header line; may be shorter than the columns
+    std::vector<QStringList> rows; // data rows
+    int columns = 0;               // the widest row
+    std::vector<bool> quoted;      // per column: some value was quoted
+    std::vector<int> longest;      // per column: the longest value in characters
+    std::vector<bool> lineBreaks;  // per column: some value holds a line break
+    /// A column's name: the header's text, or "Veld" + number (1-based column).
+    QString columnName(int column) const;
+};
+
+struct ImportRead
+{
+    bool ok = false;
+    bool cancelled = false;
+    QString message;
+    ImportTable table;
+};
+
+namespace textimport {
+
+constexpr int kMaxFields = 100;
+constexpr int kMaxQuotedValue = 8192;
+constexpr int kPreviewLines = 250;
+
+/// Dutch messages of the import.
+QString tooManyFieldsMessage();
+QString tooLargeValueMessage();
+QString accessDeniedMessage();
+QString notFoundMessage();
+
+/// The first lines of a text (line breaks of every kind), at most `max`.
+QStringList previewLines(const QString& text, int max = kPreviewLines);
+/// Guesses separator, quote, header and aligned column starts from the preview.
+ImportSettings guessSettings(const QString& text);
+/// Aligned column starts found in `lines` (with `header` the first line is the names' line).
+std::vector<int> alignedColumnStarts(const QStringList& lines, bool header);
+
+/// Reads the whole text into rows. Fails with the Dutch message when a record has more than
+/// 100 fields; `progress` is asked now and then and may cancel.
+ImportRead read(const QString& text, const ImportSettings& settings,
+                const ExchangeProgress& progress = {});
+
+/// The field type each column gets in a new file: 26 integer, 28 money, 27 real, 0 text,
+/// 7 large text (long values or line breaks).
+std::vector<int> columnTypes(const ImportTable& table, bool recogniseNumbers,
+                             const NumberFormat& nf);
+
+} // namespace textimport
