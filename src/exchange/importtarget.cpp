@@ -150,7 +150,9 @@ std::unique_ptr<AddressFile> makeFile(const ImportTable& table, const ImportSett
             if (fieldtypes::isTextLineType(type))
                 lines << TextToFieldValue(v, type, c + 1, true, &rec, f.numberFormat);
             else if (!v.isEmpty())
-                rec.SetVeldStr(c + 1, TextToFieldValue(v, type, c + 1, true, &rec, f.numberFormat));
+                rec.SetVeldStr(c + 1, TextToFieldValue(textimport::numberText(
+                                                           v, f.numberFormat.decimalSeparator),
+                                                       type, c + 1, true, &rec, f.numberFormat));
         }
         while (!lines.isEmpty() && lines.back().isEmpty())
             lines.removeLast();
@@ -240,7 +242,10 @@ ImportResult append(AddressFile& file, const ImportTable& table, const AppendSet
     const NumberFormat& nf = file.numberFormat;
     const int existing = file.records.count();
     const auto convert = [&](const QString& v, int field) {
-        return TextToFieldValue(v, file.fields.at(field).type(), field, false, nullptr, nf);
+        const int type = file.fields.at(field).type();
+        const bool number = (type >= 26 && type <= 31) || type == 50;
+        return TextToFieldValue(number ? textimport::numberText(v, nf.decimalSeparator) : v, type,
+                                field, false, nullptr, nf);
     };
 
     // Keys of the records that were there before: by number and by exact text.

@@ -462,6 +462,17 @@ ImportRead read(const QString& text, const ImportSettings& settings,
     return readDelimited(text, settings, progress);
 }
 
+QString numberText(const QString& value, QChar decimalSeparator)
+{
+    if (value.count(u'.') + value.count(u',') != 1)
+        return value;
+    QString v = value;
+    for (QChar& c : v)
+        if (c == u'.' || c == u',')
+            c = decimalSeparator;
+    return v;
+}
+
 std::vector<int> columnTypes(const ImportTable& table, bool recogniseNumbers,
                              const NumberFormat& nf)
 {
@@ -482,7 +493,8 @@ std::vector<int> columnTypes(const ImportTable& table, bool recogniseNumbers,
             if (c >= row.size() || row[c].isEmpty())
                 continue;
             any = true;
-            const QString n = texttofield::normaliseNumber(row[c], nf.decimalSeparator);
+            const QString n = texttofield::normaliseNumber(numberText(row[c], nf.decimalSeparator),
+                                                           nf.decimalSeparator);
             double v = 0;
             if (!nf.parseReal(n, &v) || !std::isfinite(v)) {
                 k = Text;

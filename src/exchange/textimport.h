@@ -88,6 +88,10 @@ std::vector<int> alignedColumnStarts(const QStringList& lines, bool header);
 ImportRead read(const QString& text, const ImportSettings& settings,
                 const ExchangeProgress& progress = {});
 
+/// A number text of an import in the form TextToFieldValue reads: a lone "." or "," is the
+/// decimal point (a file's "3.125" is three and a bit, not 3125).
+QString numberText(const QString& value, QChar decimalSeparator);
+
 /// The field type each column gets in a new file: 26 integer, 28 money, 27 real, 0 text,
 /// 7 large text (long values or line breaks).
 std::vector<int> columnTypes(const ImportTable& table, bool recogniseNumbers,
