@@ -135,6 +135,7 @@ int runImport(const QStringList& args)
     const ImportRead read = textimport::read(text, settings);
     if (!read.ok)
         return reportError(read.message);
+    text = QString(); // the rows hold what is needed from here on
 
     if (!intoForm) {
         const std::optional<QString> target = addressFileTarget(positional[1]);

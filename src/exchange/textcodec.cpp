@@ -97,7 +97,7 @@ QString unencodableInAnsi(const QString& text)
     QString bad;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c.unicode() < 0x80)
+        if (c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF))
             continue;
         if (ansi::decode(ansi::encode(QStringView(&c, 1))) == QString(c))
             continue;

@@ -153,7 +153,20 @@ ExportResult exportText(const AddressFile& file, const ExportSettings& s,
             }
         }
     }
+    // The text is encoded in pieces, so that the whole export is held once, as bytes.
     QString out;
+    constexpr qsizetype kChunk = 1 << 20;
+    const auto flush = [&]() {
+        if (s.encoding == TextEncoding::Ansi)
+            for (QChar c : textcodec::unencodableInAnsi(out))
+                if (!r.unencodable.contains(c))
+                    r.unencodable += c;
+        QByteArray piece = textcodec::encode(out, s.encoding);
+        if (!r.bytes.isEmpty() && s.encoding != TextEncoding::Ansi)
+            piece.remove(0, s.encoding == TextEncoding::Utf8 ? 3 : 2); // one byte order mark
+        r.bytes += piece;
+        out.clear();
+    };
     if (s.header) {
         w.writeValues(out, names, notNumeric);
         w.writeRecordEnd(out);
@@ -168,13 +181,13 @@ ExportResult exportText(const AddressFile& file, const ExportSettings& s,
         w.writeValues(out, valuesOf(indexes[size_t(n)]), numeric);
         if (n + 1 < total)
             w.writeRecordEnd(out);
+        if (out.size() >= kChunk)
+            flush();
     }
     if (total > 0 && s.recordSeparator != ExportSettings::RecordSeparator::None &&
         s.fieldSeparator != ExportSettings::FieldSeparator::EachOnNewLine)
         out += kCrLf;
-    if (s.encoding == TextEncoding::Ansi)
-        r.unencodable = textcodec::unencodableInAnsi(out);
-    r.bytes = textcodec::encode(out, s.encoding);
+    flush();
     r.records = total;
     r.ok = true;
     return r;

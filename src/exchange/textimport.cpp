@@ -197,7 +197,8 @@ ImportRead readDelimited(const QString& text, const ImportSettings& s,
             ++i;
             continue; // blanks before a value
         }
-        if (!sep.isEmpty() && QStringView(text).mid(i).startsWith(sep)) {
+        if (!sep.isEmpty() && c == sep[0] &&
+            (sep.size() == 1 || QStringView(text).mid(i).startsWith(sep))) {
             endField();
             i += sep.size();
             if (byCount && values.size() >= perRecord && !endRecord())
@@ -205,7 +206,8 @@ ImportRead readDelimited(const QString& text, const ImportSettings& s,
             continue;
         }
         const bool lineBreak = c == u'\n' || c == u'\r';
-        if (byText ? QStringView(text).mid(i).startsWith(s.recordText) : lineBreak) {
+        if (byText ? c == s.recordText[0] && QStringView(text).mid(i).startsWith(s.recordText)
+                   : lineBreak) {
             qsizetype next;
             if (byText)
                 next = i + s.recordText.size();
