@@ -130,8 +130,8 @@ std::unique_ptr<AddressFile> makeFile(const ImportTable& table, const ImportSett
     f.header.setNextId(0);
     f.changeTracking = false;
     f.records.reset(f.recordSize());
-    f.records.reserve(int(table.rows.size()) + 1);
-    const qint64 total = qint64(table.rows.size());
+    f.records.reserve(int(table.rowCount()) + 1);
+    const qint64 total = qint64(table.rowCount());
     QStringList lines;
     for (qint64 n = 0; n < total; ++n) {
         if (progress && (n & 0x3FF) == 0 && !progress(n, total)) {
@@ -139,14 +139,13 @@ std::unique_ptr<AddressFile> makeFile(const ImportTable& table, const ImportSett
             result->message = QStringLiteral("Import afgebroken.");
             return nullptr;
         }
-        const QStringList& row = table.rows[size_t(n)];
         const int idx = f.records.AddRecord();
         f.records.InitNewRecord(idx, true);
         TGegevens& rec = f.records.RecordAt(idx);
         lines.clear();
         for (int c = 0; c < table.columns; ++c) {
             const int type = types[size_t(c)];
-            const QString v = c < row.size() ? row[c] : QString();
+            const QString v = table.value(n, c);
             if (fieldtypes::isTextLineType(type))
                 lines << TextToFieldValue(v, type, c + 1, true, &rec, f.numberFormat);
             else if (!v.isEmpty())
@@ -277,7 +276,7 @@ ImportResult append(AddressFile& file, const ImportTable& table, const AppendSet
     std::vector<Change> changes;
     QHash<qint64, size_t> pending; // record index x 256 + field -> its latest change
     std::vector<std::vector<std::pair<int, QString>>> newRecords;
-    const qint64 total = qint64(table.rows.size());
+    const qint64 total = qint64(table.rowCount());
     size_t nextSelected = 0;
     for (qint64 n = 0; n < total; ++n) {
         if (progress && (n & 0x3FF) == 0 && !progress(n, total)) {
@@ -285,10 +284,9 @@ ImportResult append(AddressFile& file, const ImportTable& table, const AppendSet
             r.message = QStringLiteral("Import afgebroken.");
             return r;
         }
-        const QStringList& row = table.rows[size_t(n)];
         std::vector<std::pair<int, QString>> values;
         for (const auto& [col, field] : s.map)
-            values.emplace_back(field, convert(row.value(col - 1), field));
+            values.emplace_back(field, convert(table.value(n, col - 1), field));
         if (s.keyField < 0) {
             if (s.intoSelection) {
                 if (nextSelected >= selected.size())
@@ -302,7 +300,7 @@ ImportResult append(AddressFile& file, const ImportTable& table, const AppendSet
             }
             continue;
         }
-        const QString key = row.value(keyColumn - 1).trimmed();
+        const QString key = table.value(n, keyColumn - 1).trimmed();
         double num = 0;
         int found = 0;
         if (keyNumber(key, nf, &num))

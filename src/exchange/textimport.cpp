@@ -71,7 +71,7 @@ public:
             if (v.contains(u'\n') || v.contains(u'\r'))
                 m_t.lineBreaks[size_t(i)] = true;
         }
-        m_t.rows.push_back(std::move(values));
+        m_t.appendRow(values);
         return true;
     }
 
@@ -127,6 +127,7 @@ ImportRead readDelimited(const QString& text, const ImportSettings& s,
                          const ExchangeProgress& progress)
 {
     ImportRead r;
+    r.table.reserveText(text.size());
     TableBuilder builder(r.table, s.header);
     const QString sep = separatorOf(s);
     const bool byText =
@@ -267,6 +268,7 @@ QString unquote(QString v, const ImportSettings& s)
 ImportRead readLines(const QString& text, const ImportSettings& s, const ExchangeProgress& progress)
 {
     ImportRead r;
+    r.table.reserveText(text.size());
     TableBuilder builder(r.table, s.header);
     const bool aligned = s.separator == ImportSettings::Separator::Aligned;
     std::vector<int> starts = s.columnStarts;
@@ -323,6 +325,50 @@ QString ImportTable::columnName(int column) const
 {
     const QString n = column >= 1 && column <= names.size() ? names[column - 1] : QString();
     return n.isEmpty() ? QStringLiteral("Veld") + QString::number(column) : n;
+}
+
+int ImportTable::rowSize(qsizetype row) const
+{
+    const size_t first = size_t(m_rowStart[size_t(row)]);
+    const size_t end = size_t(row) + 1 < m_rowStart.size() ? size_t(m_rowStart[size_t(row) + 1])
+                                                           : m_cellEnd.size();
+    return int(end - first);
+}
+
+QString ImportTable::value(qsizetype row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= rowSize(row))
+        return {};
+    const size_t cell = size_t(m_rowStart[size_t(row)]) + size_t(column);
+    const qsizetype begin = cell == 0 ? 0 : m_cellEnd[cell - 1];
+    return m_text.mid(begin, m_cellEnd[cell] - begin);
+}
+
+QStringList ImportTable::row(qsizetype r) const
+{
+    QStringList out;
+    const int n = rowSize(r);
+    out.reserve(n);
+    for (int c = 0; c < n; ++c)
+        out << value(r, c);
+    return out;
+}
+
+std::vector<QStringList> ImportTable::allRows() const
+{
+    std::vector<QStringList> out;
+    for (qsizetype r = 0; r < rowCount(); ++r)
+        out.push_back(row(r));
+    return out;
+}
+
+void ImportTable::appendRow(const QStringList& values)
+{
+    m_rowStart.push_back(qsizetype(m_cellEnd.size()));
+    for (const QString& v : values) {
+        m_text += v;
+        m_cellEnd.push_back(m_text.size());
+    }
 }
 
 namespace textimport {
@@ -489,13 +535,14 @@ std::vector<int> columnTypes(const ImportTable& table, bool recogniseNumbers,
     for (int c = 0; c < table.columns; ++c) {
         Kind k = recogniseNumbers && !table.quoted[size_t(c)] ? Integer : Text;
         bool any = false;
-        for (const QStringList& row : table.rows) {
+        for (qsizetype r = 0; r < table.rowCount(); ++r) {
             if (k == Text)
                 break;
-            if (c >= row.size() || row[c].isEmpty())
+            const QString text = table.value(r, c);
+            if (text.isEmpty())
                 continue;
             any = true;
-            const QString n = texttofield::normaliseNumber(numberText(row[c], nf.decimalSeparator),
+            const QString n = texttofield::normaliseNumber(numberText(text, nf.decimalSeparator),
                                                            nf.decimalSeparator);
             double v = 0;
             if (!nf.parseReal(n, &v) || !std::isfinite(v)) {

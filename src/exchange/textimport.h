@@ -46,14 +46,29 @@ struct ImportSettings
 /// The rows of an import text, split into values.
 struct ImportTable
 {
-    QStringList names;             // from the header line; may be shorter than the columns
-    std::vector<QStringList> rows; // data rows
-    int columns = 0;               // the widest row
-    std::vector<bool> quoted;      // per column: some value was quoted
-    std::vector<int> longest;      // per column: the longest value in characters
-    std::vector<bool> lineBreaks;  // per column: some value holds a line break
+    QStringList names;            // from the header line; may be shorter than the columns
+    int columns = 0;              // the widest row
+    std::vector<bool> quoted;     // per column: some value was quoted
+    std::vector<int> longest;     // per column: the longest value in characters
+    std::vector<bool> lineBreaks; // per column: some value holds a line break
     /// A column's name: the header's text, or "Veld" + number (1-based column).
     QString columnName(int column) const;
+
+    qsizetype rowCount() const { return qsizetype(m_rowStart.size()); }
+    int rowSize(qsizetype row) const;
+    /// The value in a row's column (0-based); empty past the row's end.
+    QString value(qsizetype row, int column) const;
+    QStringList row(qsizetype row) const;
+    std::vector<QStringList> allRows() const;
+    void appendRow(const QStringList& values);
+    /// Room for the values of a text of `chars` characters (they never take more).
+    void reserveText(qsizetype chars) { m_text.reserve(chars); }
+
+private:
+    // All values of all rows back to back: a million rows cost no million lists.
+    QString m_text;
+    std::vector<qsizetype> m_rowStart; // first cell of each row in m_cellEnd
+    std::vector<qsizetype> m_cellEnd;  // end of each value in m_text
 };
 
 struct ImportRead

@@ -98,9 +98,9 @@ TEST(Import, quoted_values_across_lines_and_doubled_quotes)
                                   semicolons());
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.table.names, QStringList({"Naam", "Opmerking"}));
-    ASSERT_EQ(r.table.rows.size(), 2u);
-    EXPECT_EQ(r.table.rows[0], QStringList({"Jansen; J.", "regel 1\r\nregel \"2\""}));
-    EXPECT_EQ(r.table.rows[1], QStringList({"gewoon", ""}));
+    ASSERT_EQ(r.table.rowCount(), 2);
+    EXPECT_EQ(r.table.row(0), QStringList({"Jansen; J.", "regel 1\r\nregel \"2\""}));
+    EXPECT_EQ(r.table.row(1), QStringList({"gewoon", ""}));
     EXPECT_TRUE(r.table.lineBreaks[1]);
 }
 
@@ -125,7 +125,7 @@ TEST(Import, short_lines_join_only_when_neither_is_complete)
         SCOPED_TRACE(c.name);
         const ImportRead r = readWith(QString::fromUtf8(c.text), semicolons());
         ASSERT_TRUE(r.ok);
-        EXPECT_EQ(r.table.rows, c.rows);
+        EXPECT_EQ(r.table.allRows(), c.rows);
     }
 }
 
@@ -139,7 +139,7 @@ TEST(Import, aligned_columns_and_one_field_per_line)
     const ImportRead r = readWith(text, s);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.table.names, QStringList({"Naam", "Plaats", "Nr"}));
-    EXPECT_EQ(r.table.rows,
+    EXPECT_EQ(r.table.allRows(),
               (std::vector<QStringList>{{"Jansen, J.", "Den Haag", "12"}, {"Vos", "Delft", "3"}}));
 
     ImportSettings lines;
@@ -147,7 +147,7 @@ TEST(Import, aligned_columns_and_one_field_per_line)
     lines.header = false;
     lines.fieldsPerRecord = 2;
     const ImportRead l = readWith(QStringLiteral("a\nb\nc\nd\n"), lines);
-    EXPECT_EQ(l.table.rows, (std::vector<QStringList>{{"a", "b"}, {"c", "d"}}));
+    EXPECT_EQ(l.table.allRows(), (std::vector<QStringList>{{"a", "b"}, {"c", "d"}}));
 }
 
 TEST(Import, more_than_100_fields_is_refused)
