@@ -139,9 +139,11 @@ std::unique_ptr<AddressFile> makeFile(const ImportTable& table, const ImportSett
             result->message = QStringLiteral("Import afgebroken.");
             return nullptr;
         }
+        // The imported fields have no counters or creation dates: a record needs only its
+        // ID, which runs 0, 1, 2, ... in a new file.
         const int idx = f.records.AddRecord();
-        f.records.InitNewRecord(idx, true);
         TGegevens& rec = f.records.RecordAt(idx);
+        rec.setRecID(qint32(n));
         lines.clear();
         for (int c = 0; c < table.columns; ++c) {
             const int type = types[size_t(c)];
@@ -158,6 +160,7 @@ std::unique_ptr<AddressFile> makeFile(const ImportTable& table, const ImportSett
         if (!lines.isEmpty())
             rec.setTextLines(lines);
     }
+    f.header.setNextId(quint32(total));
     if (total == 0) {
         const int idx = f.records.AddRecord();
         f.records.InitNewRecord(idx, true);
