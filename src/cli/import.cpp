@@ -47,6 +47,11 @@ bool readText(const QString& path, const QString& encoding, QString* text, QStri
     return true;
 }
 
+QString oneLine(QString message)
+{
+    return message.replace(QStringLiteral("\n\r"), QStringLiteral(" ")).replace(u'\n', u' ');
+}
+
 bool parseMap(const QString& text, std::vector<std::pair<int, int>>* map)
 {
     for (const QString& pair : text.split(u',')) {
@@ -134,7 +139,11 @@ int runImport(const QStringList& args)
             textimport::alignedColumnStarts(textimport::previewLines(text), settings.header);
     const ImportRead read = textimport::read(text, settings);
     if (!read.ok)
-        return reportError(read.message);
+        return reportError(oneLine(read.message));
+    // A value too large for its quotes is refused in both forms: it means wrong quotes.
+    const QString limit = textimport::checkLimits(read.table, settings);
+    if (!limit.isEmpty())
+        return reportError(oneLine(limit));
     text = QString(); // the rows hold what is needed from here on
 
     if (!intoForm) {

@@ -291,7 +291,7 @@ QString TextToFieldValue(const QString& text, int type, int field, bool addItems
         out = text;
         break;
     }
-    if (type == 0 || type == 7 || type == 15 || type == 64)
+    if ((type == 0 || type == 7 || type == 15 || type == 64) && out.contains(QChar(0xFF)))
         out.replace(QStringLiteral("\u00FF\u00FE"), QStringLiteral("\r\n"));
     return out;
 }

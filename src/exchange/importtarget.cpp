@@ -75,20 +75,11 @@ std::unique_ptr<AddressFile> makeFile(const ImportTable& table, const ImportSett
                                       const Clock* clock)
 {
     *result = {};
-    if (table.columns > textimport::kMaxFields) {
-        result->message = textimport::tooManyFieldsMessage();
-        return nullptr;
-    }
-    if (table.columns == 0) {
+    result->message = textimport::checkLimits(table, settings);
+    if (table.columns == 0)
         result->message = QStringLiteral("Geen gegevens gevonden om te importeren.");
+    if (!result->message.isEmpty())
         return nullptr;
-    }
-    if (settings.useQuote)
-        for (int c = 0; c < table.columns; ++c)
-            if (table.longest[size_t(c)] > textimport::kMaxQuotedValue) {
-                result->message = textimport::tooLargeValueMessage();
-                return nullptr;
-            }
     auto file = std::make_unique<AddressFile>(clock);
     AddressFile& f = *file;
     f.settings.setNextFieldKey(1);

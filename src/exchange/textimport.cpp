@@ -376,13 +376,24 @@ namespace textimport {
 QString tooManyFieldsMessage()
 {
     return QStringLiteral(
-        "Record bevat teveel velden (max = 100), of record scheiding niet gevonden");
+        "Record bevat teveel velden (max = 100),\n\rof record scheiding niet gevonden");
 }
 QString tooLargeValueMessage()
 {
     return QStringLiteral(
         "Een te groot veld gevonden. Fout mogelijk door verkeerde tekstindicatoren!");
 }
+QString checkLimits(const ImportTable& table, const ImportSettings& settings)
+{
+    if (table.columns > kMaxFields)
+        return tooManyFieldsMessage();
+    if (settings.useQuote)
+        for (int longest : table.longest)
+            if (longest > kMaxQuotedValue)
+                return tooLargeValueMessage();
+    return {};
+}
+
 QString accessDeniedMessage()
 {
     return QStringLiteral("Toegang bestand geweigerd");

@@ -91,6 +91,11 @@ QString tooLargeValueMessage();
 QString accessDeniedMessage();
 QString notFoundMessage();
 
+/// The limits a read table must keep before it goes into a file: at most 100 columns and,
+/// with a text indicator, no value above 8192 characters (a sign of wrong quotes). The
+/// message when one is broken, else empty.
+QString checkLimits(const ImportTable& table, const ImportSettings& settings);
+
 /// The first lines of a text (line breaks of every kind), at most `max`.
 QStringList previewLines(const QString& text, int max = kPreviewLines);
 /// Guesses separator, quote, header and aligned column starts from the preview.

@@ -127,6 +127,7 @@ TEST_F(CliExchange, bad_input_is_refused_and_leaves_the_file_as_it_was)
     const QByteArray before = readAll(lx3);
     const QString ok = write("ok.csv", "a;b\n1;2\n");
     const QString wide = write("wide.csv", QByteArray(120, ';') + "\n");
+    const QString big = write("big.csv", "a;b\n\"" + QByteArray(8193, 'x') + "\";1\n");
     struct Case
     {
         const char* name;
@@ -144,7 +145,10 @@ TEST_F(CliExchange, bad_input_is_refused_and_leaves_the_file_as_it_was)
          {"import", ok, "--into", lx3, "--map", "5:1"},
          "Bron veld 5 bestaat niet"},
         {"bad_map", {"import", ok, "--into", lx3, "--map", "x"}, "Ongeldige koppeling"},
-        {"too_many_fields", {"import", wide, "--into", lx3}, "Record bevat teveel velden"},
+        {"too_many_fields",
+         {"import", wide, "--into", lx3},
+         "Record bevat teveel velden (max = 100), of"},
+        {"quoted_value_too_large", {"import", big, "--into", lx3}, "Een te groot veld gevonden"},
         {"key_not_mapped",
          {"import", ok, "--into", lx3, "--map", "1:2", "--merge-key", "3"},
          "sleutelveld"},
