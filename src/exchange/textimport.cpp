@@ -190,6 +190,12 @@ ImportRead readDelimited(const QString& text, const ImportSettings& s,
                     ++i;
                     break;
                 }
+                if (text[i] == u'\r' || text[i] == u'\n') {
+                    // Line breaks inside a value are kept in one form, CR LF.
+                    lineEnd(text, i, &i);
+                    cur += QStringLiteral("\r\n");
+                    continue;
+                }
                 cur += text[i++];
             }
             continue;
@@ -490,25 +496,21 @@ ImportSettings guessSettings(const QString& text)
         if (lines.size() == 1)
             s.recordSeparator = ImportSettings::RecordSeparator::None;
     }
-    const QString preview = lines.join(u'\n');
-    const int dq = int(preview.count(u'"')), sq = int(preview.count(u'\''));
-    if (dq > sq)
-        s.quote = u'"';
-    else if (sq > 1)
-        s.quote = u'\'';
-    else
-        s.useQuote = false;
-    if (s.useQuote) {
-        const QString sep = separatorOf(s);
-        bool pattern = false;
-        for (const QString& l : lines)
-            if (l.startsWith(s.quote) ||
-                (!sep.isEmpty() && (l.contains(sep + s.quote) || l.contains(s.quote + sep)))) {
-                pattern = true;
-                break;
-            }
-        s.useQuote = pattern;
-    }
+    // A quote is taken as text indicator only when it both opens a value (at a line's start
+    // or behind a separator) and closes one (before a separator or a line's end): the
+    // apostrophes of "'s-Hertogenbosch" and "in 't" open or close nothing.
+    const QString sep = separatorOf(s);
+    const auto uses = [&](QChar q) {
+        int opens = 0, closes = 0;
+        for (const QString& l : lines) {
+            opens += (l.startsWith(q) ? 1 : 0) + (sep.isEmpty() ? 0 : int(l.count(sep + q)));
+            closes += (l.endsWith(q) ? 1 : 0) + (sep.isEmpty() ? 0 : int(l.count(q + sep)));
+        }
+        return opens > 0 && closes > 0 ? opens + closes : 0;
+    };
+    const int dq = uses(u'"'), sq = uses(u'\'');
+    s.useQuote = dq > 0 || sq > 0;
+    s.quote = sq > dq ? u'\'' : u'"';
     return s;
 }
 

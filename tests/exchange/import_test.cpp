@@ -329,3 +329,15 @@ TEST(Import, text_to_field_value_by_type)
                   QString::fromUtf8(c.expected));
     }
 }
+
+TEST(Import, apostrophes_in_values_are_no_text_indicator)
+{
+    const QString text = QStringLiteral("Plaats\tNaam\tOpmerking\n"
+                                        "'s-Hertogenbosch\tSanne in 't\t\"twee\nregels\"\n");
+    const ImportSettings s = textimport::guessSettings(text);
+    EXPECT_EQ(s.separator, ImportSettings::Separator::Tab);
+    EXPECT_TRUE(s.useQuote);
+    EXPECT_EQ(s.quote, u'"');
+    EXPECT_EQ(textimport::read(text, s).table.allRows(),
+              (std::vector<QStringList>{{"'s-Hertogenbosch", "Sanne in 't", "twee\r\nregels"}}));
+}
