@@ -54,6 +54,9 @@ QString storedKeyText(const TGegevens& rec, int field)
     return {};
 }
 
+// Longer header texts are cut: a field name is a caption, not a value.
+constexpr int kMaxNameLength = 40;
+
 bool isTextType(int type)
 {
     return type == 0 || type == 7 || type == 32;
@@ -114,7 +117,10 @@ std::unique_ptr<AddressFile> makeFile(const ImportTable& table, const ImportSett
         d.setU16(FieldDef::PosYOff, quint16(12 + 31 * (c % 15)));
         d.setU8(FieldDef::GridColumnOff, quint8(c + 1));
         f.fields.append(d);
-        f.setFieldName(c + 1, table.columnName(c + 1) + QStringLiteral(" :"));
+        // A name from the text is shown as it stands: "&" is no accelerator mark here.
+        QString name = table.columnName(c + 1).left(kMaxNameLength);
+        name.replace(u'&', QStringLiteral("&&"));
+        f.setFieldName(c + 1, name + QStringLiteral(" :"));
     }
     f.applyLayout();
     f.header.setI32(AddressFileHeader::ResolutionOff, 96);

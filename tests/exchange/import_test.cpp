@@ -189,7 +189,7 @@ TEST(Import, column_types_from_values)
 
 TEST(Import, new_file_with_fields_named_from_the_header)
 {
-    const ImportRead r = readWith(QStringLiteral("Naam;Bedrag;Opmerking\n"
+    const ImportRead r = readWith(QStringLiteral("Naam & co;Bedrag;Opmerking\n"
                                                  "\"Jansen\";12,50;\"a\r\nb\"\n"
                                                  "\"Vos\";3;\n"),
                                   semicolons());
@@ -198,7 +198,7 @@ TEST(Import, new_file_with_fields_named_from_the_header)
     const auto file = importtarget::makeFile(r.table, semicolons(), &result);
     ASSERT_TRUE(file) << result.message.toStdString();
     ASSERT_EQ(file->fields.count(), 3);
-    EXPECT_EQ(file->plainFieldName(1), "Naam :");
+    EXPECT_EQ(file->plainFieldName(1), "Naam & co :");
     EXPECT_EQ(file->fields.at(2).type(), 28);
     EXPECT_EQ(file->fields.at(3).type(), 7);
     ASSERT_EQ(file->records.recordCount(), 2);
