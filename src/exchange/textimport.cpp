@@ -251,8 +251,24 @@ ImportRead readDelimited(const QString& text, const ImportSettings& s,
             continue;
         }
         atFieldStart = false;
-        cur += c;
-        ++i;
+        if (curQuoted) {
+            cur += c;
+            ++i;
+            continue;
+        }
+        // The rest of a plain value in one piece: up to a separator, a line break or the
+        // record text.
+        qsizetype end = i + 1;
+        const QChar sep0 = sep.isEmpty() ? QChar(u'\n') : sep[0];
+        const QChar rec0 = byText ? s.recordText[0] : QChar(u'\n');
+        while (end < text.size()) {
+            const QChar d = text[end];
+            if (d == sep0 || d == u'\n' || d == u'\r' || d == rec0)
+                break;
+            ++end;
+        }
+        cur.append(QStringView(text).mid(i, end - i));
+        i = end;
     }
     if (!cur.isEmpty() || curQuoted || !values.isEmpty())
         if (!endRecord()) {
@@ -323,6 +339,41 @@ ImportRead readLines(const QString& text, const ImportSettings& s, const Exchang
     }
     r.ok = true;
     return r;
+}
+
+struct PlainNumber
+{
+    bool ok = false;
+    int digits = 0;    // before the decimal mark
+    int decimals = -1; // -1: no decimal mark
+};
+
+// "-123", "4185.60", "12,5": a sign, digits and at most one "." or "," between digits.
+PlainNumber plainNumber(QStringView t)
+{
+    PlainNumber p;
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    const qsizetype first = i;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+        ++i;
+    p.digits = int(i - first);
+    if (p.digits == 0)
+        return p;
+    if (i < t.size() && (t[i] == u'.' || t[i] == u',')) {
+        const qsizetype mark = ++i;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+            ++i;
+        p.decimals = int(i - mark);
+        if (p.decimals == 0)
+            return p;
+    }
+    p.ok = i == t.size();
+    // Ten digits beyond an int's reach count as more than an integer field takes.
+    if (p.ok && p.digits == 10 && t.mid(first, 10) > u"2147483647")
+        p.digits = 11;
+    return p;
 }
 
 } // namespace
@@ -555,6 +606,15 @@ std::vector<int> columnTypes(const ImportTable& table, bool recogniseNumbers,
             if (text.isEmpty())
                 continue;
             any = true;
+            // Plain digits with at most one decimal mark are judged without parsing.
+            const PlainNumber plain = plainNumber(text);
+            if (plain.ok) {
+                if (k == Integer && (plain.decimals >= 0 || plain.digits > 10))
+                    k = Money;
+                if (k == Money && (plain.decimals > 2 || plain.digits > 14))
+                    k = Real;
+                continue;
+            }
             const QString n = texttofield::normaliseNumber(numberText(text, nf.decimalSeparator),
                                                            nf.decimalSeparator);
             double v = 0;
