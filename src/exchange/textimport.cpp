@@ -45,10 +45,47 @@ QString separatorOf(const ImportSettings& s)
 }
 
 // Collects rows and the per-column facts the new file needs.
+struct PlainNumber
+{
+    bool ok = false;
+    int digits = 0;    // before the decimal mark
+    int decimals = -1; // -1: no decimal mark
+};
+
+// "-123", "4185.60", "12,5": a sign, digits and at most one "." or "," between digits.
+PlainNumber plainNumber(QStringView t)
+{
+    PlainNumber p;
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    const qsizetype first = i;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+        ++i;
+    p.digits = int(i - first);
+    if (p.digits == 0)
+        return p;
+    if (i < t.size() && (t[i] == u'.' || t[i] == u',')) {
+        const qsizetype mark = ++i;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+            ++i;
+        p.decimals = int(i - mark);
+        if (p.decimals == 0)
+            return p;
+    }
+    p.ok = i == t.size();
+    // Ten digits beyond an int's reach count as more than an integer field takes.
+    if (p.ok && p.digits == 10 && t.mid(first, 10) > u"2147483647")
+        p.digits = 11;
+    return p;
+}
+
 class TableBuilder
 {
 public:
-    explicit TableBuilder(ImportTable& t, bool header) : m_t(t), m_header(header) {}
+    TableBuilder(ImportTable& t, bool header, const textimport::RowSink& sink)
+        : m_t(t), m_header(header), m_sink(sink)
+    {}
 
     bool add(QStringList&& values, std::vector<bool>&& quoted)
     {
@@ -65,12 +102,18 @@ public:
         grow(int(values.size()));
         for (qsizetype i = 0; i < values.size(); ++i) {
             const QString& v = values[i];
-            if (quoted[size_t(i)] && !v.isEmpty())
-                m_t.quoted[size_t(i)] = true;
-            m_t.longest[size_t(i)] = std::max(m_t.longest[size_t(i)], int(v.size()));
+            if (v.isEmpty())
+                continue;
+            const size_t c = size_t(i);
+            if (quoted[c])
+                m_t.quoted[c] = true;
+            m_t.longest[c] = std::max(m_t.longest[c], int(v.size()));
             if (v.contains(u'\n') || v.contains(u'\r'))
-                m_t.lineBreaks[size_t(i)] = true;
+                m_t.lineBreaks[c] = true;
+            narrowKind(&m_t.kinds[c], v, quoted[c]);
         }
+        if (m_sink)
+            return m_sink(values);
         m_t.appendRow(values);
         return true;
     }
@@ -84,10 +127,53 @@ private:
         m_t.quoted.resize(size_t(n), false);
         m_t.longest.resize(size_t(n), 0);
         m_t.lineBreaks.resize(size_t(n), false);
+        m_t.kinds.resize(size_t(n), ImportTable::NoValue);
+    }
+
+    // Integer, then money (at most 2 decimals), then real, then text, as values demand.
+    void narrowKind(int* kind, const QString& text, bool quoted) const
+    {
+        using T = ImportTable;
+        if (*kind == T::Text)
+            return;
+        if (quoted) {
+            *kind = T::Text;
+            return;
+        }
+        if (*kind == T::NoValue)
+            *kind = T::Integer;
+        int k = *kind;
+        // Plain digits with at most one decimal mark are judged without parsing.
+        const PlainNumber plain = plainNumber(text);
+        if (plain.ok) {
+            if (k == T::Integer && (plain.decimals >= 0 || plain.digits > 10))
+                k = T::Money;
+            if (k == T::Money && (plain.decimals > 2 || plain.digits > 14))
+                k = T::Real;
+            *kind = k;
+            return;
+        }
+        const NumberFormat nf;
+        const QString n = texttofield::normaliseNumber(
+            textimport::numberText(text, nf.decimalSeparator), nf.decimalSeparator);
+        double v = 0;
+        if (!nf.parseReal(n, &v) || !std::isfinite(v)) {
+            *kind = T::Text;
+            return;
+        }
+        const qsizetype point = n.indexOf(nf.decimalSeparator);
+        const bool exponent = n.contains(u'e', Qt::CaseInsensitive);
+        const int decimals = point < 0 ? 0 : int(n.size() - point - 1);
+        if (k == T::Integer && (point >= 0 || exponent || std::abs(v) > 2147483647.0))
+            k = T::Money;
+        if (k == T::Money && (decimals > 2 || exponent || std::abs(v) > 1e14))
+            k = T::Real;
+        *kind = k;
     }
 
     ImportTable& m_t;
     bool m_header;
+    const textimport::RowSink& m_sink;
 };
 
 // Position behind the line that starts at `from`, and the line's end (without its break).
@@ -124,11 +210,12 @@ bool askProgress(const ExchangeProgress& progress, qint64 done, qint64 total, qi
 
 // Delimited text: one pass over the characters, so quote state is counted as it goes.
 ImportRead readDelimited(const QString& text, const ImportSettings& s,
-                         const ExchangeProgress& progress)
+                         const ExchangeProgress& progress, const textimport::RowSink& sink)
 {
     ImportRead r;
-    r.table.reserveText(text.size());
-    TableBuilder builder(r.table, s.header);
+    if (!sink)
+        r.table.reserveText(text.size());
+    TableBuilder builder(r.table, s.header, sink);
     const QString sep = separatorOf(s);
     const bool byText =
         s.recordSeparator == ImportSettings::RecordSeparator::Text && !s.recordText.isEmpty();
@@ -287,11 +374,13 @@ QString unquote(QString v, const ImportSettings& s)
     return v;
 }
 
-ImportRead readLines(const QString& text, const ImportSettings& s, const ExchangeProgress& progress)
+ImportRead readLines(const QString& text, const ImportSettings& s, const ExchangeProgress& progress,
+                     const textimport::RowSink& sink)
 {
     ImportRead r;
-    r.table.reserveText(text.size());
-    TableBuilder builder(r.table, s.header);
+    if (!sink)
+        r.table.reserveText(text.size());
+    TableBuilder builder(r.table, s.header, sink);
     const bool aligned = s.separator == ImportSettings::Separator::Aligned;
     std::vector<int> starts = s.columnStarts;
     if (aligned && starts.empty())
@@ -339,41 +428,6 @@ ImportRead readLines(const QString& text, const ImportSettings& s, const Exchang
     }
     r.ok = true;
     return r;
-}
-
-struct PlainNumber
-{
-    bool ok = false;
-    int digits = 0;    // before the decimal mark
-    int decimals = -1; // -1: no decimal mark
-};
-
-// "-123", "4185.60", "12,5": a sign, digits and at most one "." or "," between digits.
-PlainNumber plainNumber(QStringView t)
-{
-    PlainNumber p;
-    qsizetype i = 0;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
-        ++i;
-    const qsizetype first = i;
-    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
-        ++i;
-    p.digits = int(i - first);
-    if (p.digits == 0)
-        return p;
-    if (i < t.size() && (t[i] == u'.' || t[i] == u',')) {
-        const qsizetype mark = ++i;
-        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
-            ++i;
-        p.decimals = int(i - mark);
-        if (p.decimals == 0)
-            return p;
-    }
-    p.ok = i == t.size();
-    // Ten digits beyond an int's reach count as more than an integer field takes.
-    if (p.ok && p.digits == 10 && t.mid(first, 10) > u"2147483647")
-        p.digits = 11;
-    return p;
 }
 
 } // namespace
@@ -566,12 +620,12 @@ ImportSettings guessSettings(const QString& text)
 }
 
 ImportRead read(const QString& text, const ImportSettings& settings,
-                const ExchangeProgress& progress)
+                const ExchangeProgress& progress, const RowSink& sink)
 {
     if (settings.separator == ImportSettings::Separator::Aligned ||
         settings.separator == ImportSettings::Separator::EachOnNewLine)
-        return readLines(text, settings, progress);
-    return readDelimited(text, settings, progress);
+        return readLines(text, settings, progress, sink);
+    return readDelimited(text, settings, progress, sink);
 }
 
 QString numberText(const QString& value, QChar decimalSeparator)
@@ -585,54 +639,15 @@ QString numberText(const QString& value, QChar decimalSeparator)
     return v;
 }
 
-std::vector<int> columnTypes(const ImportTable& table, bool recogniseNumbers,
-                             const NumberFormat& nf)
+std::vector<int> columnTypes(const ImportTable& table, bool recogniseNumbers, const NumberFormat&)
 {
-    enum Kind
-    {
-        Integer,
-        Money,
-        Real,
-        Text
-    };
     std::vector<int> types;
     for (int c = 0; c < table.columns; ++c) {
-        Kind k = recogniseNumbers && !table.quoted[size_t(c)] ? Integer : Text;
-        bool any = false;
-        for (qsizetype r = 0; r < table.rowCount(); ++r) {
-            if (k == Text)
-                break;
-            const QString text = table.value(r, c);
-            if (text.isEmpty())
-                continue;
-            any = true;
-            // Plain digits with at most one decimal mark are judged without parsing.
-            const PlainNumber plain = plainNumber(text);
-            if (plain.ok) {
-                if (k == Integer && (plain.decimals >= 0 || plain.digits > 10))
-                    k = Money;
-                if (k == Money && (plain.decimals > 2 || plain.digits > 14))
-                    k = Real;
-                continue;
-            }
-            const QString n = texttofield::normaliseNumber(numberText(text, nf.decimalSeparator),
-                                                           nf.decimalSeparator);
-            double v = 0;
-            if (!nf.parseReal(n, &v) || !std::isfinite(v)) {
-                k = Text;
-                break;
-            }
-            const qsizetype point = n.indexOf(nf.decimalSeparator);
-            const bool exponent = n.contains(u'e', Qt::CaseInsensitive);
-            const int decimals = point < 0 ? 0 : int(n.size() - point - 1);
-            if (k == Integer && (point >= 0 || exponent || std::abs(v) > 2147483647.0))
-                k = Money;
-            if (k == Money && (decimals > 2 || exponent || std::abs(v) > 1e14))
-                k = Real;
-        }
-        if (!any)
-            k = Text;
-        int type = k == Integer ? 26 : k == Money ? 28 : k == Real ? 27 : 0;
+        const int k = recogniseNumbers ? table.kinds[size_t(c)] : ImportTable::Text;
+        int type = k == ImportTable::Integer ? 26
+                   : k == ImportTable::Money ? 28
+                   : k == ImportTable::Real  ? 27
+                                             : 0;
         if (type == 0 && (table.longest[size_t(c)] > 40 || table.lineBreaks[size_t(c)]))
             type = 7;
         types.push_back(type);

@@ -51,6 +51,16 @@ struct ImportTable
     std::vector<bool> quoted;     // per column: some value was quoted
     std::vector<int> longest;     // per column: the longest value in characters
     std::vector<bool> lineBreaks; // per column: some value holds a line break
+    /// Per column: what its values read as so far (NoValue until a value is seen).
+    enum Kind
+    {
+        NoValue = -1,
+        Integer = 0,
+        Money = 1,
+        Real = 2,
+        Text = 3
+    };
+    std::vector<int> kinds;
     /// A column's name: the header's text, or "Veld" + number (1-based column).
     QString columnName(int column) const;
 
@@ -103,10 +113,14 @@ ImportSettings guessSettings(const QString& text);
 /// Aligned column starts found in `lines` (with `header` the first line is the names' line).
 std::vector<int> alignedColumnStarts(const QStringList& lines, bool header);
 
+/// Receives each data row of a read that does not keep its rows; false stops the read.
+using RowSink = std::function<bool(const QStringList& row)>;
+
 /// Reads the whole text into rows. Fails with the Dutch message when a record has more than
-/// 100 fields; `progress` is asked now and then and may cancel.
+/// 100 fields; `progress` is asked now and then and may cancel. With `sink` the rows go there
+/// instead of into the table (which then holds the columns' facts only).
 ImportRead read(const QString& text, const ImportSettings& settings,
-                const ExchangeProgress& progress = {});
+                const ExchangeProgress& progress = {}, const RowSink& sink = {});
 
 /// A number text of an import in the form TextToFieldValue reads: a lone "." or "," is the
 /// decimal point (a file's "3.125" is three and a bit, not 3125).
