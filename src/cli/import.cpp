@@ -137,15 +137,6 @@ int runImport(const QStringList& args)
     if (settings.separator == ImportSettings::Separator::Aligned && settings.columnStarts.empty())
         settings.columnStarts =
             textimport::alignedColumnStarts(textimport::previewLines(text), settings.header);
-    const ImportRead read = textimport::read(text, settings);
-    if (!read.ok)
-        return reportError(oneLine(read.message));
-    // A value too large for its quotes is refused in both forms: it means wrong quotes.
-    const QString limit = textimport::checkLimits(read.table, settings);
-    if (!limit.isEmpty())
-        return reportError(oneLine(limit));
-    text = QString(); // the rows hold what is needed from here on
-
     if (!intoForm) {
         const std::optional<QString> target = addressFileTarget(positional[1]);
         if (!target)
@@ -154,9 +145,10 @@ int runImport(const QStringList& args)
         if (!lockForWriting(lock, *target))
             return 1;
         ImportResult result;
-        const auto file = importtarget::makeFile(read.table, settings, &result);
+        const auto file = importtarget::makeFileFromText(text, settings, &result);
         if (!file)
-            return reportError(result.message);
+            return reportError(oneLine(result.message));
+        text = QString(); // the records hold what is needed from here on
         SaveOptions options;
         options.newIdentity = true;
         options.lock = &lock;
@@ -168,6 +160,15 @@ int runImport(const QStringList& args)
                      .arg(file->fields.count()));
         return 0;
     }
+
+    const ImportRead read = textimport::read(text, settings);
+    if (!read.ok)
+        return reportError(oneLine(read.message));
+    // A value too large for its quotes is refused here too: it means wrong quotes.
+    const QString limit = textimport::checkLimits(read.table, settings);
+    if (!limit.isEmpty())
+        return reportError(oneLine(limit));
+    text = QString(); // the rows hold what is needed from here on
 
     if (!addressFileTarget(into))
         return 1;

@@ -69,13 +69,10 @@ struct Change
     QString value;
 };
 
-} // namespace
-
-namespace importtarget {
-
-std::unique_ptr<AddressFile> makeFile(const ImportTable& table, const ImportSettings& settings,
-                                      ImportResult* result, const ExchangeProgress& progress,
-                                      const Clock* clock)
+// A new file with a field per column of `table`; null with the message when the table breaks
+// a limit.
+std::unique_ptr<AddressFile> prepareFile(const ImportTable& table, const ImportSettings& settings,
+                                         ImportResult* result, const Clock* clock)
 {
     *result = {};
     result->message = textimport::checkLimits(table, settings);
@@ -127,44 +124,129 @@ std::unique_ptr<AddressFile> makeFile(const ImportTable& table, const ImportSett
     f.header.setNextId(0);
     f.changeTracking = false;
     f.records.reset(f.recordSize());
-    f.records.reserve(int(table.rowCount()) + 1);
+    return file;
+}
+
+// Adds rows to a file from prepareFile as its records.
+class NewRecords
+{
+public:
+    NewRecords(AddressFile& file, std::vector<int> types) : m_f(file), m_types(std::move(types)) {}
+
+    void add(const QStringList& row)
+    {
+        // The imported fields have no counters or creation dates: a record needs only its
+        // ID, which runs 0, 1, 2, ... in a new file.
+        const int idx = m_f.records.AddRecord();
+        TGegevens& rec = m_f.records.RecordAt(idx);
+        rec.setRecID(qint32(m_count++));
+        const NumberFormat& nf = m_f.numberFormat;
+        m_lines.clear();
+        for (int c = 0; c < int(m_types.size()); ++c) {
+            const int type = m_types[size_t(c)];
+            const QString v = row.value(c);
+            if (fieldtypes::isTextLineType(type))
+                m_lines << TextToFieldValue(v, type, c + 1, true, &rec, nf);
+            else if (!v.isEmpty())
+                rec.SetVeldStr(c + 1,
+                               TextToFieldValue(textimport::numberText(v, nf.decimalSeparator),
+                                                type, c + 1, true, &rec, nf));
+        }
+        while (!m_lines.isEmpty() && m_lines.back().isEmpty())
+            m_lines.removeLast();
+        if (!m_lines.isEmpty())
+            rec.setTextLines(m_lines);
+    }
+
+    // Closes the file's counts; the number of records added.
+    qint64 finish()
+    {
+        m_f.header.setNextId(quint32(m_count));
+        if (m_count == 0) {
+            const int idx = m_f.records.AddRecord();
+            m_f.records.InitNewRecord(idx, true);
+        }
+        m_f.header.setRecordCount(m_f.records.recordCount());
+        m_f.changeTracking = true;
+        return m_count;
+    }
+
+private:
+    AddressFile& m_f;
+    std::vector<int> m_types;
+    QStringList m_lines;
+    qint64 m_count = 0;
+};
+
+} // namespace
+
+namespace importtarget {
+
+std::unique_ptr<AddressFile> makeFile(const ImportTable& table, const ImportSettings& settings,
+                                      ImportResult* result, const ExchangeProgress& progress,
+                                      const Clock* clock)
+{
+    auto file = prepareFile(table, settings, result, clock);
+    if (!file)
+        return nullptr;
+    NewRecords rows(*file,
+                    textimport::columnTypes(table, settings.recogniseNumbers, file->numberFormat));
     const qint64 total = qint64(table.rowCount());
-    QStringList lines;
+    file->records.reserve(int(total) + 1);
     for (qint64 n = 0; n < total; ++n) {
         if (progress && (n & 0x3FF) == 0 && !progress(n, total)) {
             result->cancelled = true;
             result->message = QStringLiteral("Import afgebroken.");
             return nullptr;
         }
-        // The imported fields have no counters or creation dates: a record needs only its
-        // ID, which runs 0, 1, 2, ... in a new file.
-        const int idx = f.records.AddRecord();
-        TGegevens& rec = f.records.RecordAt(idx);
-        rec.setRecID(qint32(n));
-        lines.clear();
-        for (int c = 0; c < table.columns; ++c) {
-            const int type = types[size_t(c)];
-            const QString v = table.value(n, c);
-            if (fieldtypes::isTextLineType(type))
-                lines << TextToFieldValue(v, type, c + 1, true, &rec, f.numberFormat);
-            else if (!v.isEmpty())
-                rec.SetVeldStr(c + 1, TextToFieldValue(textimport::numberText(
-                                                           v, f.numberFormat.decimalSeparator),
-                                                       type, c + 1, true, &rec, f.numberFormat));
-        }
-        while (!lines.isEmpty() && lines.back().isEmpty())
-            lines.removeLast();
-        if (!lines.isEmpty())
-            rec.setTextLines(lines);
+        rows.add(table.row(n));
     }
-    f.header.setNextId(quint32(total));
-    if (total == 0) {
-        const int idx = f.records.AddRecord();
-        f.records.InitNewRecord(idx, true);
+    result->added = rows.finish();
+    result->ok = true;
+    return file;
+}
+
+std::unique_ptr<AddressFile> makeFileFromText(const QString& text, const ImportSettings& settings,
+                                              ImportResult* result,
+                                              const ExchangeProgress& progress, const Clock* clock)
+{
+    // The first pass learns the columns, the second fills the records: the rows are never
+    // held all at once beside the text.
+    const auto half = [&](qint64 offset) -> ExchangeProgress {
+        if (!progress)
+            return {};
+        return [&progress, offset, &text](qint64 done, qint64) {
+            return progress(offset + done, 2 * qint64(text.size()));
+        };
+    };
+    const textimport::RowSink skip = [](const QStringList&) { return true; };
+    const ImportRead facts = textimport::read(text, settings, half(0), skip);
+    *result = {};
+    if (facts.cancelled) {
+        result->cancelled = true;
+        result->message = QStringLiteral("Import afgebroken.");
+        return nullptr;
     }
-    f.header.setRecordCount(f.records.recordCount());
-    f.changeTracking = true;
-    result->added = total;
+    if (!facts.ok) {
+        result->message = facts.message;
+        return nullptr;
+    }
+    auto file = prepareFile(facts.table, settings, result, clock);
+    if (!file)
+        return nullptr;
+    NewRecords rows(
+        *file, textimport::columnTypes(facts.table, settings.recogniseNumbers, file->numberFormat));
+    const ImportRead filled = textimport::read(text, settings, half(qint64(text.size())),
+                                               [&rows](const QStringList& row) {
+                                                   rows.add(row);
+                                                   return true;
+                                               });
+    if (!filled.ok) {
+        result->cancelled = filled.cancelled;
+        result->message = filled.cancelled ? QStringLiteral("Import afgebroken.") : filled.message;
+        return nullptr;
+    }
+    result->added = rows.finish();
     result->ok = true;
     return file;
 }

@@ -55,6 +55,13 @@ std::unique_ptr<AddressFile> makeFile(const ImportTable& table, const ImportSett
                                       ImportResult* result, const ExchangeProgress& progress = {},
                                       const Clock* clock = nullptr);
 
+/// The same straight from the text in two passes (the columns' facts, then the records), so
+/// that the rows are never held beside the text: what the import of a large file uses.
+std::unique_ptr<AddressFile> makeFileFromText(const QString& text, const ImportSettings& settings,
+                                              ImportResult* result,
+                                              const ExchangeProgress& progress = {},
+                                              const Clock* clock = nullptr);
+
 /// Whether a field can receive imported values (not a formula, memo or picture field).
 bool isTargetField(const AddressFile& file, int field);
 /// Columns to fields by equal names (punctuation and case ignored); when no name matches,

@@ -203,7 +203,7 @@ qsizetype skipLines(const QString& text, int count)
 
 bool askProgress(const ExchangeProgress& progress, qint64 done, qint64 total, qint64* counter)
 {
-    if (!progress || (++*counter & 0x3FF) != 0)
+    if (!progress || ((*counter)++ & 0x3FF) != 0)
         return true;
     return progress(done, total);
 }

@@ -341,3 +341,27 @@ TEST(Import, apostrophes_in_values_are_no_text_indicator)
     EXPECT_EQ(textimport::read(text, s).table.allRows(),
               (std::vector<QStringList>{{"'s-Hertogenbosch", "Sanne in 't", "twee\r\nregels"}}));
 }
+
+// The two-pass import straight from the text gives the file the table gives.
+TEST(Import, new_file_from_text_equals_new_file_from_table)
+{
+    const QString text = QStringLiteral("Naam;Bedrag;Opmerking\n"
+                                        "\"Jansen\";12,50;\"a\r\nb\"\n"
+                                        "\"Vos\";3;\n");
+    ImportResult fromTable, fromText;
+    const auto a =
+        importtarget::makeFile(readWith(text, semicolons()).table, semicolons(), &fromTable);
+    const auto b = importtarget::makeFileFromText(text, semicolons(), &fromText);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(fromText.added, 2);
+    ASSERT_EQ(b->fields.count(), a->fields.count());
+    for (int f = 1; f <= a->fields.count(); ++f) {
+        EXPECT_EQ(b->fields.at(f).type(), a->fields.at(f).type());
+        for (int r = 1; r <= 2; ++r)
+            EXPECT_EQ(b->records.RecordAt(r).VeldStr(f), a->records.RecordAt(r).VeldStr(f));
+    }
+    ImportResult cancelled;
+    EXPECT_FALSE(importtarget::makeFileFromText(text, semicolons(), &cancelled,
+                                                [](qint64, qint64) { return false; }));
+    EXPECT_TRUE(cancelled.cancelled);
+}
