@@ -308,7 +308,8 @@ QString checkMapping(const AddressFile& file, const ImportTable& table, const Ap
             return QStringLiteral("Het sleutelveld %1 is aan geen bron veld gekoppeld.")
                 .arg(s.keyField);
     } else if (s.keyField == 0) {
-        return QStringLiteral("Samenvoegen op het record ID kan alleen in het programma.");
+        return QStringLiteral(
+            "Samenvoegen op het record ID kan hier niet: kies een veld als sleutel.");
     }
     return {};
 }
