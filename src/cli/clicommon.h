@@ -83,3 +83,5 @@ int runSelect(const QStringList& args);
 int runSearch(const QStringList& args);
 int runSort(const QStringList& args);
 int runFilter(const QStringList& args);
+int runImport(const QStringList& args);
+int runExport(const QStringList& args);

@@ -43,6 +43,13 @@ constexpr Command kCommands[] = {
      "birthdays BESTAND --field N (--days D | --month M) [--today JJJJ-MM-DD]"},
     {"age", runAge, "age --options 0xNN [--today JJJJ-MM-DD] DATUM"},
     {"protect", runProtect, "protect BESTAND --mode 0|1|2|3 [--encrypt] [--field-password]"},
+    {"import", runImport,
+     "import IN UIT.LX3 [--encoding auto|ansi|utf8|utf16] "
+     "[--separator auto|semicolon|tab|comma|aligned|lines] [--header|--no-header]\n"
+     "  lumidex-cli import IN --into BESTAND [--map BRON:DOEL,...] [--merge-key N]"},
+    {"export", runExport,
+     "export BESTAND UIT [--format txt|csv|prn|html|xml] [--preset 1..7] "
+     "[--encoding ansi|utf8|unicode] [--ids ID,ID,...]"},
 };
 
 int usage()
