@@ -50,6 +50,7 @@ struct PlainNumber
     bool ok = false;
     int digits = 0;    // before the decimal mark
     int decimals = -1; // -1: no decimal mark
+    bool leadingZero = false; // "0205605724", "007": a zero before further digits
 };
 
 // "-123", "4185.60", "12,5": a sign, digits and at most one "." or "," between digits.
@@ -65,6 +66,7 @@ PlainNumber plainNumber(QStringView t)
     p.digits = int(i - first);
     if (p.digits == 0)
         return p;
+    p.leadingZero = p.digits > 1 && t[first] == u'0';
     if (i < t.size() && (t[i] == u'.' || t[i] == u',')) {
         const qsizetype mark = ++i;
         while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
@@ -145,6 +147,11 @@ private:
         int k = *kind;
         // Plain digits with at most one decimal mark are judged without parsing.
         const PlainNumber plain = plainNumber(text);
+        // Telephone numbers, postcodes and codes keep their leading zero only as text.
+        if (plain.ok && plain.leadingZero) {
+            *kind = T::Text;
+            return;
+        }
         if (plain.ok) {
             if (k == T::Integer && (plain.decimals >= 0 || plain.digits > 10))
                 k = T::Money;

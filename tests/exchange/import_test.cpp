@@ -167,7 +167,10 @@ TEST(Import, column_types_from_values)
         int type;
     };
     const Case cases[] = {
-        {"integers_keep_leading_zero_column_numeric", "0012\n7\n", 26},
+        {"plain_integers", "12\n-7\n", 26},
+        {"leading_zero_keeps_the_column_text", "0012\n7\n", 0},
+        {"telephone_numbers_stay_text", "0205605724\n0703531583\n", 0},
+        {"zero_and_decimal_zero_are_numbers", "0\n0.5\n", 28},
         {"two_decimals_make_money", "1\n2.50\n", 28},
         {"three_decimals_make_real", "1\n2.50\n3.125\n", 27},
         {"one_text_makes_text", "1\nx\n", 0},
