@@ -1,5 +1,6 @@
 #include "clicommon.h"
 #include "core/addressfile.h"
+#include "idoutput.h"
 #include "search/selection.h"
 
 namespace {
@@ -78,9 +79,8 @@ int runSelect(const QStringList& args)
     criteria.setText(field, criterion);
     Selection selection;
     const SelectionResult r = selection.run(*file, criteria, options, SelectionMode::Select);
-    QString out;
+    IdOutput output;
     for (int index : r.matches)
-        out += QString::number(file->records.RecordAt(index).RecID()) + u'\n';
-    printOut(out);
+        output.add(file->records.RecordAt(index).RecID());
     return 0;
 }
