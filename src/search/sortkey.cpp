@@ -8,6 +8,7 @@
 #include "core/dateformat.h"
 #include "core/decimaltext.h"
 #include "core/fieldformat.h"
+#include "core/fieldtypes.h"
 #include "core/money.h"
 
 #include <QHash>
@@ -295,6 +296,7 @@ struct Component
     bool reverse = false;
     bool master = false;
     bool swappable = false;
+    int storedLine = 0; // a text shown as stored: its text line, else 0
     std::optional<ExtraOption> extra;
 };
 
@@ -406,6 +408,8 @@ Component KeyBuilder::component(int field, bool swap, bool reverse, const ExtraO
     c.swap = swap;
     c.swappable = isTextDisplayType(d.type());
     c.master = d.isMasterField();
+    if (c.swappable && !swap && !d.isGlobal() && fieldtypes::isTextLineType(d.type()))
+        c.storedLine = d.textLine();
     return c;
 }
 
@@ -587,6 +591,23 @@ void KeyBuilder::appendComponent(std::string& out, const TGegevens& rec, const C
         if (plain)
             appendText(out, key, m_upper);
     }
+    if (out.size() == start && c.storedLine > 0 && !c.extra && !m_ignore &&
+        (!c.master || rec.StrMaster == 0)) {
+        // A text shown as stored, straight from its stored bytes when they are all ASCII:
+        // nothing to fold, and upper-casing moves a..z by a fixed distance.
+        const QByteArrayView b = rec.StrData().lineBytes(c.storedLine - 1);
+        if (b.isEmpty()) {
+            out += (m_emptyLast && m_ascending) ? kEmptyHigh : kEmptyLow;
+            return;
+        }
+        if (std::all_of(b.begin(), b.end(), [](char ch) { return ch > 0; })) {
+            out += kText;
+            for (const char ch : b)
+                out += (m_upper && ch >= 'a' && ch <= 'z') ? char(ch - 32) : ch;
+            out += char(0x00);
+            out += char(0x01);
+        }
+    }
     if (out.size() == start) {
         bool fromNumber = false;
         QString s = text(rec, c, &fromNumber);
@@ -705,6 +726,9 @@ std::vector<int> sortedOrder(AddressFile& file, const SortRequest& request,
         if (key.size() > kInline)
             arena.append(key, kInline, std::string::npos);
         entries.push_back(e);
+        if (i == 4096 && count > 8192)
+            // Room for the rest at once, from the keys so far: no copies as the arena grows.
+            arena.reserve(size_t(double(arena.size()) / i * double(total) * 1.1) + 4096);
     }
     const char* base = arena.data();
     // Ordered by key, then by list index: records with equal keys keep their order.
