@@ -24,31 +24,10 @@ n="${RECORDS:-1000000}"
 file="$out/bench-$n.LX3"
 [ -f "$file" ] || "$cli" generate "$file" --records "$n" --seed 42
 db="$out/process-$n.sqlite"
-if [ ! -f "$db" ] || [ "$file" -nt "$db" ]; then
-    csv="$out/process-$n.csv"
-    "$bench" "$file" --csv "$csv"
-    rm -f "$db"
-    # The fields of the generated file in field order; the record ID is the row ID.
-    sqlite3 "$db" <<SQL
-CREATE TABLE t(id INTEGER PRIMARY KEY, bewerkt INTEGER, naam TEXT, gebdatum TEXT, straat TEXT,
-               postcode TEXT, plaats TEXT, telefoon TEXT, email TEXT, opmerking TEXT,
-               nummer INTEGER, saldo INTEGER);
-.mode csv
-.import '$csv' t
-SQL
-    rm -f "$csv"
-fi
+source "$root/bench/records_db.sh"
+records_db "$file" "$db"
 
 half=$((n / 2))
-texts="naam gebdatum straat postcode plaats telefoon email opmerking"
-# LIKE over every text column.
-like_all() {
-    local w="" c
-    for c in $texts; do
-        w="${w:+$w OR }$c LIKE '%$1%'"
-    done
-    echo "SELECT id FROM t WHERE $w"
-}
 # name | our arguments (after lumidex-cli) | SQLite query. The sorts use the sort options of a
 # new file (dates year first, numbers as numbers), whatever word the file stores.
 opt="--options 0x210E"
