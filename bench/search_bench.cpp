@@ -4,6 +4,7 @@
 #include "core/addressfile.h"
 #include "search/filtercondition.h"
 #include "search/selection.h"
+#include "search/simplesearch.h"
 #include "search/sortkey.h"
 #include "storage/addressfilereader.h"
 
@@ -241,6 +242,21 @@ int main(int argc, char** argv)
         [&] { return long(filter::applyIndexTab(f, kPlaats, cityAndNumber).passed); },
         &filterCount);
 
+    // The simple search in all fields: a text found in some records, and one found nowhere.
+    const auto simpleSearch = [&](const QString& text) {
+        return [&f, text] {
+            SimpleSearch search;
+            search.text = text;
+            return long(search.run(f, SimpleSearchMode::Select).matches.size());
+        };
+    };
+    long searchCount = 0;
+    const Timing searchJan =
+        timeIt(runs, restore, simpleSearch(QStringLiteral("jan")), &searchCount);
+    long notFoundCount = 0;
+    const Timing searchNone =
+        timeIt(runs, restore, simpleSearch(QStringLiteral("xyzzy")), &notFoundCount);
+
     print("sort_name", sortName);
     print("sort_int", sortInt);
     print("sort_date", sortDate);
@@ -248,8 +264,10 @@ int main(int argc, char** argv)
     print("select_wildcard", select);
     print("filter_wildcard", wildcard);
     print("filter_condition", condition);
-    std::printf(
-        "select_wildcard_count %ld\nfilter_wildcard_count %ld\nfilter_condition_count %ld\n",
-        selected, wildcardCount, filterCount);
+    print("search_all", searchJan);
+    print("search_none", searchNone);
+    std::printf("select_wildcard_count %ld\nfilter_wildcard_count %ld\nfilter_condition_count %ld\n"
+                "search_all_count %ld\nsearch_none_count %ld\n",
+                selected, wildcardCount, filterCount, searchCount, notFoundCount);
     return 0;
 }

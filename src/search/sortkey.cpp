@@ -312,6 +312,8 @@ public:
 private:
     void appendComponent(std::string& out, const TGegevens& rec, const Component& c);
     const TGegevens& holder(const TGegevens& rec, const Component& c);
+    /// The stored text of a date field, read in place when it is plain ASCII.
+    QStringView storedDate(const TGegevens& h, const Component& c);
     QString displayText(const TGegevens& rec, const Component& c);
 
     AddressFile& m_file;
@@ -329,6 +331,8 @@ private:
     std::vector<Component> m_components;
     QHash<qint32, int> m_indexOfId;
     bool m_idsKnown = false;
+    char16_t m_date[256];
+    QString m_dateText;
 };
 
 KeyBuilder::KeyBuilder(AddressFile& file, const SortRequest& request) : m_file(file)
@@ -428,6 +432,24 @@ const TGegevens& KeyBuilder::holder(const TGegevens& rec, const Component& c)
     const qint32 id = qint32(rec.GetStrNummer().mid(1, 8).toUInt(nullptr, 16));
     const int index = m_indexOfId.value(id, -1);
     return index > 0 ? m_file.records.RecordAt(index) : rec;
+}
+
+QStringView KeyBuilder::storedDate(const TGegevens& h, const Component& c)
+{
+    // A date is a short text in the fixed part: a length byte, then single-byte characters.
+    const FieldDef& d = m_file.fields.at(c.field);
+    const int size = d.fixedSize();
+    const int off = d.memOffset();
+    if (!d.isGlobal() && size > 0 && off >= 4 && off + size <= h.fixedSize()) {
+        const uchar* p = h.V() + off;
+        const int length = qMin(int(p[0]), size - 1);
+        if (std::all_of(p + 1, p + 1 + length, [](uchar ch) { return ch < 0x80; })) {
+            std::copy(p + 1, p + 1 + length, m_date);
+            return QStringView(m_date, length);
+        }
+    }
+    m_dateText = h.VeldStr(c.field).toText();
+    return m_dateText;
 }
 
 QString KeyBuilder::displayText(const TGegevens& rec, const Component& c)
@@ -578,7 +600,7 @@ void KeyBuilder::appendComponent(std::string& out, const TGegevens& rec, const C
     if (out.size() == start && c.kind == Kind::Date && !c.extra) {
         // Dates without a text in between, unless ignoring characters would change the key.
         char16_t buf[16];
-        const int n = dateKey(holder(rec, c).VeldStr(c.field).toText(), m_dateOrder, buf);
+        const int n = dateKey(storedDate(holder(rec, c), c), m_dateOrder, buf);
         const QStringView key(buf, n);
         const bool plain = !m_ignore || n == 0 ||
                            (buf[0] > u' ' && buf[n - 1] > u' ' &&
