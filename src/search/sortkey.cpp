@@ -305,6 +305,10 @@ class KeyBuilder
 public:
     KeyBuilder(AddressFile& file, const SortRequest& request);
     bool valid() const { return m_valid; }
+    /// Leaves out a last component «Record ID» when the ties between records with equal keys
+    /// (broken by list index) come out the same without it: ascending, and the IDs ascending
+    /// in list order. Shorter keys compare faster.
+    void dropIdThatFollowsListOrder();
     void append(int index, std::string& out);
     QString text(const TGegevens& rec, const Component& c, bool* fromNumber);
     Component component(int field, bool swap, bool reverse, const ExtraOption& extra) const;
@@ -396,6 +400,18 @@ KeyBuilder::KeyBuilder(AddressFile& file, const SortRequest& request) : m_file(f
             continue;
         m_components.push_back(component(f.field, f.swap, f.reverse, extras[k + 1]));
     }
+}
+
+void KeyBuilder::dropIdThatFollowsListOrder()
+{
+    if (!m_ascending || m_components.size() < 2 || m_components.back().kind != Kind::RecordId ||
+        m_components.back().reverse || m_components.back().extra)
+        return;
+    const RecordList& list = m_file.records;
+    for (int i = 2; i < list.count(); ++i)
+        if (list.RecordAt(i - 1).RecID() >= list.RecordAt(i).RecID())
+            return;
+    m_components.pop_back();
 }
 
 Component KeyBuilder::component(int field, bool swap, bool reverse, const ExtraOption& extra) const
@@ -692,11 +708,11 @@ void KeyBuilder::append(int index, std::string& out)
 
 // ---- sorting the keys
 
-// A key's first 16 bytes, big-endian and zero-filled, decide most comparisons without
-// touching the rest, which lives in one arena (keys of up to 16 bytes have none there).
+// A key's first 24 bytes, big-endian and zero-filled, decide most comparisons without
+// touching the rest, which lives in one arena (keys of up to 24 bytes have none there).
 struct Entry
 {
-    quint64 head[2];
+    quint64 head[3];
     quint32 length;
     qint32 index;
     size_t offset;
@@ -732,6 +748,7 @@ std::vector<int> sortedOrder(AddressFile& file, const SortRequest& request,
     const int count = file.records.count();
     if (!builder.valid() || count < 2)
         return {};
+    builder.dropIdThatFollowsListOrder();
     const qint64 total = count - 1;
     std::string arena;
     std::string key;
@@ -743,7 +760,7 @@ std::vector<int> sortedOrder(AddressFile& file, const SortRequest& request,
         key.clear();
         builder.append(i, key);
         Entry e{{}, quint32(key.size()), i, arena.size()};
-        for (size_t w = 0; w < 2 && w * 8 < key.size(); ++w)
+        for (size_t w = 0; w < 3 && w * 8 < key.size(); ++w)
             e.head[w] = bigEndian(key.data() + w * 8, key.size() - w * 8);
         if (key.size() > kInline)
             arena.append(key, kInline, std::string::npos);
@@ -759,6 +776,8 @@ std::vector<int> sortedOrder(AddressFile& file, const SortRequest& request,
             return a.head[0] < b.head[0] ? -1 : 1;
         if (a.head[1] != b.head[1])
             return a.head[1] < b.head[1] ? -1 : 1;
+        if (a.head[2] != b.head[2])
+            return a.head[2] < b.head[2] ? -1 : 1;
         const quint32 common = qMin(a.length, b.length);
         if (common > kInline) {
             const int r = std::memcmp(base + a.offset, base + b.offset, common - kInline);
