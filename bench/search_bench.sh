@@ -78,7 +78,7 @@ row() {
     awk -v name="$1" -v a="$2" -v ac="$3" -v s="$4" -v note="${5:-}" 'BEGIN {
         split(s, b, " ");
         printf "%-46s %9.1f %9.1f %6.2f   %9.1f %9.1f %6.2f  %s\n",
-            name, a, b[1], a / b[1], ac, b[2], b[2] > 0 ? ac / b[2] : 0, note }'
+            name, a, b[1], a / b[1], ac, b[2], (b[2] > 0 ? ac / b[2] : 0), note }'
 }
 echo "records: $n, median of $runs runs; wall-clock time, then processor time (user + system)"
 printf '%-46s %9s %9s %6s   %9s %9s %6s\n' operation "ours" "SQLite" ratio "ours cpu" "SQL cpu" ratio
