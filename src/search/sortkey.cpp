@@ -309,6 +309,18 @@ public:
     /// (broken by list index) come out the same without it: ascending, and the IDs ascending
     /// in list order. Shorter keys compare faster.
     void dropIdThatFollowsListOrder();
+    /// True when the key is one integer compared as a number: then integerValue() orders
+    /// the records as their keys would.
+    bool integerOnly() const
+    {
+        return m_components.size() == 1 && m_components[0].kind == Kind::Integer && m_numeric &&
+               !m_group && !m_components[0].extra && !m_components[0].reverse;
+    }
+    qint64 integerValue(int index)
+    {
+        const TGegevens& rec = m_file.records.RecordAt(index);
+        return holder(rec, m_components[0]).VeldStr(m_components[0].field).toInteger();
+    }
     void append(int index, std::string& out);
     QString text(const TGegevens& rec, const Component& c, bool* fromNumber);
     Component component(int field, bool swap, bool reverse, const ExtraOption& extra) const;
@@ -750,6 +762,29 @@ std::vector<int> sortedOrder(AddressFile& file, const SortRequest& request,
         return {};
     builder.dropIdThatFollowsListOrder();
     const qint64 total = count - 1;
+    if (builder.integerOnly()) {
+        // One number: sorted as numbers, without keys in between.
+        std::vector<std::pair<qint64, int>> values;
+        values.reserve(size_t(total));
+        for (int i = 1; i < count; ++i) {
+            if (progress && (i & 0xFFFF) == 0 && !progress(i, total))
+                return {};
+            values.emplace_back(builder.integerValue(i), i);
+        }
+        if (request.ascending)
+            std::sort(values.begin(), values.end());
+        else
+            std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first > b.first : a.second < b.second;
+            });
+        std::vector<int> order;
+        order.reserve(values.size());
+        for (const auto& v : values)
+            order.push_back(v.second);
+        if (progress)
+            progress(total, total);
+        return order;
+    }
     std::string arena;
     std::string key;
     std::vector<Entry> entries;

@@ -284,6 +284,13 @@ TEST(SortKey, RecordIdFollowUpOrdersEqualKeysByIdInAnyListOrder)
     EXPECT_EQ(sortIds(*f, byName), (Ids{2, 0, 3, 1}));
 }
 
+TEST(SortKey, EqualNumbersKeepTheirListOrderBothWays)
+{
+    auto f = textFile({26}, {{"5"}, {"-2"}, {"5"}, {"10"}, {"-2"}, {}});
+    EXPECT_EQ(sortIds(*f, on(1, kNumeric)), (Ids{1, 4, 5, 0, 2, 3}));
+    EXPECT_EQ(sortIds(*f, on(1, kNumeric, false)), (Ids{3, 0, 2, 5, 1, 4}));
+}
+
 TEST(SortKey, ReversedFollowUpKeepsCharactersAboveLatin1)
 {
     auto f = textFile({0, 0}, {{"X", "A\u0100"}, {"X", "A\u0111"}, {"X", "A\u010F"}});
