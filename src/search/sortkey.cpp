@@ -732,6 +732,14 @@ struct Entry
 
 constexpr size_t kInline = sizeof(Entry::head);
 
+// An entry of a key of at most 16 bytes.
+struct ShortEntry
+{
+    quint64 head[2];
+    quint32 length;
+    qint32 index;
+};
+
 quint64 bigEndian(const char* p, size_t n)
 {
     quint64 h = 0;
@@ -787,13 +795,31 @@ std::vector<int> sortedOrder(AddressFile& file, const SortRequest& request,
     }
     std::string arena;
     std::string key;
+    // While every key fits in 16 bytes (numbers, dates, short texts) the entries are smaller
+    // and so is the sort's work; the first longer key moves them to the full form.
+    std::vector<ShortEntry> shortEntries;
     std::vector<Entry> entries;
-    entries.reserve(size_t(total));
+    bool allShort = true;
+    shortEntries.reserve(size_t(total));
     for (int i = 1; i < count; ++i) {
         if (progress && (i & 0xFFFF) == 0 && !progress(i, total))
             return {};
         key.clear();
         builder.append(i, key);
+        if (allShort && key.size() <= sizeof(ShortEntry::head)) {
+            ShortEntry e{{}, quint32(key.size()), i};
+            for (size_t w = 0; w < 2 && w * 8 < key.size(); ++w)
+                e.head[w] = bigEndian(key.data() + w * 8, key.size() - w * 8);
+            shortEntries.push_back(e);
+            continue;
+        }
+        if (allShort) {
+            allShort = false;
+            entries.reserve(size_t(total));
+            for (const ShortEntry& e : shortEntries)
+                entries.push_back({{e.head[0], e.head[1], 0}, e.length, e.index, 0});
+            shortEntries = {};
+        }
         Entry e{{}, quint32(key.size()), i, arena.size()};
         for (size_t w = 0; w < 3 && w * 8 < key.size(); ++w)
             e.head[w] = bigEndian(key.data() + w * 8, key.size() - w * 8);
@@ -803,6 +829,34 @@ std::vector<int> sortedOrder(AddressFile& file, const SortRequest& request,
         if (i == 4096 && count > 8192)
             // Room for the rest at once, from the keys so far: no copies as the arena grows.
             arena.reserve(size_t(double(arena.size()) / i * double(total) * 1.1) + 4096);
+    }
+    if (allShort) {
+        const auto compare = [](const ShortEntry& a, const ShortEntry& b) {
+            if (a.head[0] != b.head[0])
+                return a.head[0] < b.head[0] ? -1 : 1;
+            if (a.head[1] != b.head[1])
+                return a.head[1] < b.head[1] ? -1 : 1;
+            return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+        };
+        if (request.ascending)
+            std::sort(shortEntries.begin(), shortEntries.end(),
+                      [&](const ShortEntry& a, const ShortEntry& b) {
+                          const int c = compare(a, b);
+                          return c != 0 ? c < 0 : a.index < b.index;
+                      });
+        else
+            std::sort(shortEntries.begin(), shortEntries.end(),
+                      [&](const ShortEntry& a, const ShortEntry& b) {
+                          const int c = compare(a, b);
+                          return c != 0 ? c > 0 : a.index < b.index;
+                      });
+        std::vector<int> order;
+        order.reserve(shortEntries.size());
+        for (const ShortEntry& e : shortEntries)
+            order.push_back(e.index);
+        if (progress)
+            progress(total, total);
+        return order;
     }
     const char* base = arena.data();
     // Ordered by key, then by list index: records with equal keys keep their order.
