@@ -4,6 +4,7 @@
 #include "core/addressfile.h"
 #include "search/filtercondition.h"
 #include "search/selection.h"
+#include "search/simplesearch.h"
 #include "search/sortkey.h"
 #include "storage/addressfilereader.h"
 
@@ -101,6 +102,56 @@ bool writeTsv(const AddressFile& f, const QString& path)
     return out.flush();
 }
 
+// Every field of every record as comma-separated values with quotes where needed (line
+// breaks kept), the record ID first: text as stored, integers and money as integers, dates as
+// yyyyMMdd. The SQLite side of the whole-process benchmark imports it.
+bool writeCsv(const AddressFile& f, const QString& path)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray buf;
+    buf.reserve(1 << 22);
+    const auto quoted = [](const QString& s) {
+        QByteArray b = s.toUtf8();
+        if (!b.contains('"') && !b.contains(',') && !b.contains('\n') && !b.contains('\r'))
+            return b;
+        b.replace("\"", "\"\"");
+        return '"' + b + '"';
+    };
+    for (int i = 1; i < f.records.count(); ++i) {
+        const TGegevens& r = f.records.RecordAt(i);
+        buf += QByteArray::number(r.RecID());
+        for (int field = 1; field <= f.fieldCount(); ++field) {
+            buf += ',';
+            const FieldValue v = r.VeldStr(field);
+            switch (v.kind()) {
+            case FieldValue::Kind::Empty:
+                break;
+            case FieldValue::Kind::Integer:
+                buf += QByteArray::number(v.toInteger());
+                break;
+            case FieldValue::Kind::Money:
+                buf += QByteArray::number(v.moneyRaw());
+                break;
+            case FieldValue::Kind::Real:
+                buf += QByteArray::number(v.toReal(), 'g', 17);
+                break;
+            case FieldValue::Kind::Text:
+                buf += quoted(v.toText());
+                break;
+            }
+        }
+        buf += '\n';
+        if (buf.size() > (1 << 22)) {
+            out.write(buf);
+            buf.clear();
+        }
+    }
+    out.write(buf);
+    return out.flush();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,7 +159,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: lumidex-bench-search FILE [RUNS] | FILE --tsv OUT\n");
+        std::fprintf(stderr,
+                     "usage: lumidex-bench-search FILE [RUNS] | FILE --tsv OUT | FILE --csv OUT\n");
         return 1;
     }
     LoadResult loaded = LoadAddressFile(args[1]);
@@ -123,6 +175,8 @@ int main(int argc, char** argv)
     }
     if (args.size() > 3 && args[2] == u"--tsv")
         return writeTsv(f, args[3]) ? 0 : 1;
+    if (args.size() > 3 && args[2] == u"--csv")
+        return writeCsv(f, args[3]) ? 0 : 1;
     const int runs = args.size() > 2 ? args[2].toInt() : 5;
 
     // Back to the order the file had (record IDs ascend in the generated file).
@@ -188,6 +242,21 @@ int main(int argc, char** argv)
         [&] { return long(filter::applyIndexTab(f, kPlaats, cityAndNumber).passed); },
         &filterCount);
 
+    // The simple search in all fields: a text found in some records, and one found nowhere.
+    const auto simpleSearch = [&](const QString& text) {
+        return [&f, text] {
+            SimpleSearch search;
+            search.text = text;
+            return long(search.run(f, SimpleSearchMode::Select).matches.size());
+        };
+    };
+    long searchCount = 0;
+    const Timing searchJan =
+        timeIt(runs, restore, simpleSearch(QStringLiteral("jan")), &searchCount);
+    long notFoundCount = 0;
+    const Timing searchNone =
+        timeIt(runs, restore, simpleSearch(QStringLiteral("xyzzy")), &notFoundCount);
+
     print("sort_name", sortName);
     print("sort_int", sortInt);
     print("sort_date", sortDate);
@@ -195,8 +264,10 @@ int main(int argc, char** argv)
     print("select_wildcard", select);
     print("filter_wildcard", wildcard);
     print("filter_condition", condition);
-    std::printf(
-        "select_wildcard_count %ld\nfilter_wildcard_count %ld\nfilter_condition_count %ld\n",
-        selected, wildcardCount, filterCount);
+    print("search_all", searchJan);
+    print("search_none", searchNone);
+    std::printf("select_wildcard_count %ld\nfilter_wildcard_count %ld\nfilter_condition_count %ld\n"
+                "search_all_count %ld\nsearch_none_count %ld\n",
+                selected, wildcardCount, filterCount, searchCount, notFoundCount);
     return 0;
 }

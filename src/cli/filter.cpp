@@ -1,5 +1,6 @@
 #include "clicommon.h"
 #include "core/addressfile.h"
+#include "idoutput.h"
 #include "search/filtercondition.h"
 
 int runFilter(const QStringList& args)
@@ -37,11 +38,8 @@ int runFilter(const QStringList& args)
     const filter::ConditionParse parse = filter::ConditionParse::read(*file, condition, field);
     if (!parse.ok())
         return reportError(parse.message);
-    StdoutBuffer buffer;
-    const auto print = [&](int i) {
-        buffer.append(QByteArray::number(file->records.RecordAt(i).RecID()));
-        buffer.append("\n");
-    };
+    IdOutput output;
+    const auto print = [&](int i) { output.add(file->records.RecordAt(i).RecID()); };
     if (field > 0) {
         // What an index tab with this condition keeps.
         filter::applyIndexTab(*file, field, condition);

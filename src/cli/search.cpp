@@ -1,5 +1,6 @@
 #include "clicommon.h"
 #include "core/addressfile.h"
+#include "idoutput.h"
 #include "search/simplesearch.h"
 
 namespace {
@@ -64,9 +65,8 @@ int runSearch(const QStringList& args)
     search.options.setWholeWords(wholeWords);
     search.options.setWildcards(wildcards);
     const SimpleSearchResult r = search.run(*file, SimpleSearchMode::Select);
-    QString out;
+    IdOutput output;
     for (int index : r.matches)
-        out += QString::number(file->records.RecordAt(index).RecID()) + u'\n';
-    printOut(out);
+        output.add(file->records.RecordAt(index).RecID());
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "clicommon.h"
 #include "core/addressfile.h"
 #include "core/messagecatalogue.h"
+#include "idoutput.h"
 #include "search/selection.h"
 
 namespace {
@@ -81,9 +82,8 @@ int runSelect(const QStringList& args)
     const SelectionResult r = selection.run(*file, criteria, options, SelectionMode::Select);
     if (r.refusedCode)
         return reportError(composeMessage(r.refusedCode, QString(), false).text);
-    QString out;
+    IdOutput output;
     for (int index : r.matches)
-        out += QString::number(file->records.RecordAt(index).RecID()) + u'\n';
-    printOut(out);
+        output.add(file->records.RecordAt(index).RecID());
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "clicommon.h"
 #include "core/addressfile.h"
+#include "idoutput.h"
 #include "search/sortkey.h"
 #include "storage/addressfilewriter.h"
 #include "storage/lockfile.h"
@@ -69,15 +70,34 @@ int runSort(const QStringList& args)
             followUps.push_back({fields[k] == sortkey::kRecordId ? 0 : fields[k], false, false});
         request.followUps = followUps;
     }
+    if (out.isEmpty()) {
+        // Only the IDs in sorted order: the records need not move. The IDs are read in list
+        // order, where the records lie one after another in memory.
+        const int count = file.records.count();
+        std::vector<qint32> ids(size_t(qMax(count, 1)));
+        for (int i = 1; i < count; ++i)
+            ids[size_t(i)] = file.records.RecordAt(i).RecID();
+        std::vector<int> order;
+        if (file.records.recordCount() >= 2) {
+            order = sortkey::sortedOrder(file, request);
+            if (order.empty())
+                return reportError(QStringLiteral("Sorteren is mislukt"));
+        } else {
+            for (int i = 1; i < count; ++i)
+                order.push_back(i);
+        }
+        IdOutput output;
+        for (const int index : order)
+            output.add(ids[size_t(index)]);
+        return 0;
+    }
     if (!sortkey::sortRecords(file, request))
         return reportError(QStringLiteral("Sorteren is mislukt"));
-
-    StdoutBuffer buffer;
-    for (int i = 1; i < file.records.count(); ++i) {
-        buffer.append(QByteArray::number(file.records.RecordAt(i).RecID()));
-        buffer.append("\n");
+    {
+        IdOutput output;
+        for (int i = 1; i < file.records.count(); ++i)
+            output.add(file.records.RecordAt(i).RecID());
     }
-    buffer.flush();
     if (!out.isEmpty()) {
         SaveOptions save;
         save.cipher = opened.cipher.get();

@@ -62,42 +62,25 @@ int TGegevens::cleanLineCount(QByteArrayView text)
         return 0;
     if (text.endsWith("\r\n"))
         return -1;
-    // Every LF must follow a CR and every CR precede an LF. Eight bytes at a time: a word
-    // without control characters below 0x0E and without bytes of 0x80 or more is skipped.
-    const char* p = text.data();
-    const char* end = p + text.size();
-    constexpr quint64 kOnes = 0x0101010101010101ull;
-    constexpr quint64 kHigh = 0x8080808080808080ull;
-    int lines = 1;
-    bool ascii = true;
-    const char* q = p;
-    while (q < end) {
-        if (end - q >= 8) {
-            quint64 w;
-            std::memcpy(&w, q, 8);
-            const quint64 low = (w - kOnes * 0x0E) & ~w & kHigh;
-            if (!low && !(w & kHigh)) {
-                q += 8;
-                continue;
-            }
-        }
-        const char* stop = qMin(q + 8, end);
-        for (; q < stop; ++q) {
-            const uchar c = uchar(*q);
-            if (c >= 0x0E) {
-                ascii = ascii && c < 0x80;
-                continue;
-            }
-            if (c == '\r') {
-                if (q + 1 >= end || q[1] != '\n')
-                    return -1;
-                ++q;
-                ++lines;
-            } else if (c == '\n') {
-                return -1;
-            }
-        }
+    // Every LF must follow a CR and every CR precede an LF: as many CRs as LFs, and as many
+    // CR LF pairs. Counting needs no branch per byte, so the loop runs wide.
+    const auto* p = reinterpret_cast<const uchar*>(text.data());
+    const qsizetype n = text.size();
+    unsigned cr = p[0] == '\r';
+    unsigned lf = p[0] == '\n';
+    unsigned pairs = 0;
+    uchar high = p[0];
+    for (qsizetype i = 1; i < n; ++i) {
+        const uchar c = p[i];
+        high |= c;
+        cr += c == '\r';
+        lf += c == '\n';
+        pairs += (c == '\n') & (p[i - 1] == '\r');
     }
+    if (cr != lf || cr != pairs)
+        return -1;
+    const int lines = int(pairs) + 1;
+    const bool ascii = high < 0x80;
     if (!ascii && !text.isValidUtf8())
         return -1;
     return lines;

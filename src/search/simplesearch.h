@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <vector>
 
 class AddressFile;
@@ -94,7 +95,12 @@ struct SimpleSearchResult
     QString status;
     /// A filter was on, so only the filtered records were searched.
     bool searchedFilteredOnly = false;
+    /// Stopped by the progress callback: no mark, filter or position changed.
+    bool cancelled = false;
 };
+
+/// Told how many of the records to search are done; returns false to stop the search.
+using SearchProgress = std::function<bool(qint64 done, qint64 total)>;
 
 /// "Eenvoudig Zoeken/Selecteren": one text searched in many fields at once.
 class SimpleSearch final
@@ -113,7 +119,10 @@ public:
     /// Where memo texts come from; without one memo fields hold no text.
     const MemoStore* memoStore = nullptr;
 
-    SimpleSearchResult run(AddressFile& file, SimpleSearchMode mode);
+    /// Runs one command. `progress` is called every few thousand records; when it returns
+    /// false the search stops and nothing is changed.
+    SimpleSearchResult run(AddressFile& file, SimpleSearchMode mode,
+                           const SearchProgress& progress = {});
 
     /// The last hit (grid row and field), where "Volgende" goes on from; 0 when none.
     int lastRow() const { return m_lastRow; }
@@ -129,6 +138,7 @@ public:
     static QString excerpt(const QString& text, const TextHit& hit, int width = 60);
 
     static QString notFoundText(bool searchingOn);
+    static QString cancelledText();
     static QString filterWarningText();
 
 private:

@@ -9,6 +9,7 @@
 #include "core/dateformat.h"
 #include "core/decimaltext.h"
 #include "core/fieldformat.h"
+#include "core/fieldtypes.h"
 #include "core/money.h"
 
 #include <QHash>
@@ -296,6 +297,7 @@ struct Component
     bool reverse = false;
     bool master = false;
     bool swappable = false;
+    int storedLine = 0; // a text shown as stored: its text line, else 0
     std::optional<ExtraOption> extra;
 };
 
@@ -304,6 +306,22 @@ class KeyBuilder
 public:
     KeyBuilder(AddressFile& file, const SortRequest& request);
     bool valid() const { return m_valid; }
+    /// Leaves out a last component «Record ID» when the ties between records with equal keys
+    /// (broken by list index) come out the same without it: ascending, and the IDs ascending
+    /// in list order. Shorter keys compare faster.
+    void dropIdThatFollowsListOrder();
+    /// True when the key is one integer compared as a number: then integerValue() orders
+    /// the records as their keys would.
+    bool integerOnly() const
+    {
+        return m_components.size() == 1 && m_components[0].kind == Kind::Integer && m_numeric &&
+               !m_group && !m_components[0].extra && !m_components[0].reverse;
+    }
+    qint64 integerValue(int index)
+    {
+        const TGegevens& rec = m_file.records.RecordAt(index);
+        return holder(rec, m_components[0]).VeldStr(m_components[0].field).toInteger();
+    }
     void append(int index, std::string& out);
     QString text(const TGegevens& rec, const Component& c, bool* fromNumber);
     Component component(int field, bool swap, bool reverse, const ExtraOption& extra) const;
@@ -311,6 +329,8 @@ public:
 private:
     void appendComponent(std::string& out, const TGegevens& rec, const Component& c);
     const TGegevens& holder(const TGegevens& rec, const Component& c);
+    /// The stored text of a date field, read in place when it is plain ASCII.
+    QStringView storedDate(const TGegevens& h, const Component& c);
     QString displayText(const TGegevens& rec, const Component& c);
 
     AddressFile& m_file;
@@ -329,6 +349,8 @@ private:
     std::vector<Component> m_components;
     QHash<qint32, int> m_indexOfId;
     bool m_idsKnown = false;
+    char16_t m_date[256];
+    QString m_dateText;
 };
 
 KeyBuilder::KeyBuilder(AddressFile& file, const SortRequest& request)
@@ -395,6 +417,18 @@ KeyBuilder::KeyBuilder(AddressFile& file, const SortRequest& request)
     }
 }
 
+void KeyBuilder::dropIdThatFollowsListOrder()
+{
+    if (!m_ascending || m_components.size() < 2 || m_components.back().kind != Kind::RecordId ||
+        m_components.back().reverse || m_components.back().extra)
+        return;
+    const RecordList& list = m_file.records;
+    for (int i = 2; i < list.count(); ++i)
+        if (list.RecordAt(i - 1).RecID() >= list.RecordAt(i).RecID())
+            return;
+    m_components.pop_back();
+}
+
 Component KeyBuilder::component(int field, bool swap, bool reverse, const ExtraOption& extra) const
 {
     Component c;
@@ -409,6 +443,8 @@ Component KeyBuilder::component(int field, bool swap, bool reverse, const ExtraO
     c.swap = swap;
     c.swappable = isTextDisplayType(d.type());
     c.master = d.isMasterField();
+    if (c.swappable && !swap && !d.isGlobal() && fieldtypes::isTextLineType(d.type()))
+        c.storedLine = d.textLine();
     return c;
 }
 
@@ -427,6 +463,24 @@ const TGegevens& KeyBuilder::holder(const TGegevens& rec, const Component& c)
     const qint32 id = qint32(rec.GetStrNummer().mid(1, 8).toUInt(nullptr, 16));
     const int index = m_indexOfId.value(id, -1);
     return index > 0 ? m_file.records.RecordAt(index) : rec;
+}
+
+QStringView KeyBuilder::storedDate(const TGegevens& h, const Component& c)
+{
+    // A date is a short text in the fixed part: a length byte, then single-byte characters.
+    const FieldDef& d = m_file.fields.at(c.field);
+    const int size = d.fixedSize();
+    const int off = d.memOffset();
+    if (!d.isGlobal() && size > 0 && off >= 4 && off + size <= h.fixedSize()) {
+        const uchar* p = h.V() + off;
+        const int length = qMin(int(p[0]), size - 1);
+        if (std::all_of(p + 1, p + 1 + length, [](uchar ch) { return ch < 0x80; })) {
+            std::copy(p + 1, p + 1 + length, m_date);
+            return QStringView(m_date, length);
+        }
+    }
+    m_dateText = h.VeldStr(c.field).toText();
+    return m_dateText;
 }
 
 QString KeyBuilder::displayText(const TGegevens& rec, const Component& c)
@@ -583,7 +637,7 @@ void KeyBuilder::appendComponent(std::string& out, const TGegevens& rec, const C
     if (out.size() == start && c.kind == Kind::Date && !c.extra) {
         // Dates without a text in between, unless ignoring characters would change the key.
         char16_t buf[16];
-        const int n = dateKey(holder(rec, c).VeldStr(c.field).toText(), m_dateOrder, buf);
+        const int n = dateKey(storedDate(holder(rec, c), c), m_dateOrder, buf);
         const QStringView key(buf, n);
         const bool plain = !m_ignore || n == 0 ||
                            (buf[0] > u' ' && buf[n - 1] > u' ' &&
@@ -595,6 +649,23 @@ void KeyBuilder::appendComponent(std::string& out, const TGegevens& rec, const C
         }
         if (plain)
             appendText(out, key, m_upper);
+    }
+    if (out.size() == start && c.storedLine > 0 && !c.extra && !m_ignore &&
+        (!c.master || rec.StrMaster == 0)) {
+        // A text shown as stored, straight from its stored bytes when they are all ASCII:
+        // nothing to fold, and upper-casing moves a..z by a fixed distance.
+        const QByteArrayView b = rec.StrData().lineBytes(c.storedLine - 1);
+        if (b.isEmpty()) {
+            out += (m_emptyLast && m_ascending) ? kEmptyHigh : kEmptyLow;
+            return;
+        }
+        if (std::all_of(b.begin(), b.end(), [](char ch) { return ch > 0; })) {
+            out += kText;
+            for (const char ch : b)
+                out += (m_upper && ch >= 'a' && ch <= 'z') ? char(ch - 32) : ch;
+            out += char(0x00);
+            out += char(0x01);
+        }
     }
     if (out.size() == start) {
         bool fromNumber = false;
@@ -658,17 +729,25 @@ void KeyBuilder::append(int index, std::string& out)
 
 // ---- sorting the keys
 
-// A key's first 16 bytes, big-endian and zero-filled, decide most comparisons without
-// touching the rest, which lives in one arena (keys of up to 16 bytes have none there).
+// A key's first 24 bytes, big-endian and zero-filled, decide most comparisons without
+// touching the rest, which lives in one arena (keys of up to 24 bytes have none there).
 struct Entry
 {
-    quint64 head[2];
+    quint64 head[3];
     quint32 length;
     qint32 index;
     size_t offset;
 };
 
 constexpr size_t kInline = sizeof(Entry::head);
+
+// An entry of a key of at most 16 bytes.
+struct ShortEntry
+{
+    quint64 head[2];
+    quint32 length;
+    qint32 index;
+};
 
 quint64 bigEndian(const char* p, size_t n)
 {
@@ -698,22 +777,95 @@ std::vector<int> sortedOrder(AddressFile& file, const SortRequest& request,
     const int count = file.records.count();
     if (!builder.valid() || count < 2)
         return {};
+    builder.dropIdThatFollowsListOrder();
     const qint64 total = count - 1;
+    if (builder.integerOnly()) {
+        // One number: sorted as numbers, without keys in between.
+        std::vector<std::pair<qint64, int>> values;
+        values.reserve(size_t(total));
+        for (int i = 1; i < count; ++i) {
+            if (progress && (i & 0xFFFF) == 0 && !progress(i, total))
+                return {};
+            values.emplace_back(builder.integerValue(i), i);
+        }
+        if (request.ascending)
+            std::sort(values.begin(), values.end());
+        else
+            std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first > b.first : a.second < b.second;
+            });
+        std::vector<int> order;
+        order.reserve(values.size());
+        for (const auto& v : values)
+            order.push_back(v.second);
+        if (progress)
+            progress(total, total);
+        return order;
+    }
     std::string arena;
     std::string key;
+    // While every key fits in 16 bytes (numbers, dates, short texts) the entries are smaller
+    // and so is the sort's work; the first longer key moves them to the full form.
+    std::vector<ShortEntry> shortEntries;
     std::vector<Entry> entries;
-    entries.reserve(size_t(total));
+    bool allShort = true;
+    shortEntries.reserve(size_t(total));
     for (int i = 1; i < count; ++i) {
         if (progress && (i & 0xFFFF) == 0 && !progress(i, total))
             return {};
         key.clear();
         builder.append(i, key);
+        if (allShort && key.size() <= sizeof(ShortEntry::head)) {
+            ShortEntry e{{}, quint32(key.size()), i};
+            for (size_t w = 0; w < 2 && w * 8 < key.size(); ++w)
+                e.head[w] = bigEndian(key.data() + w * 8, key.size() - w * 8);
+            shortEntries.push_back(e);
+            continue;
+        }
+        if (allShort) {
+            allShort = false;
+            entries.reserve(size_t(total));
+            for (const ShortEntry& e : shortEntries)
+                entries.push_back({{e.head[0], e.head[1], 0}, e.length, e.index, 0});
+            shortEntries = {};
+        }
         Entry e{{}, quint32(key.size()), i, arena.size()};
-        for (size_t w = 0; w < 2 && w * 8 < key.size(); ++w)
+        for (size_t w = 0; w < 3 && w * 8 < key.size(); ++w)
             e.head[w] = bigEndian(key.data() + w * 8, key.size() - w * 8);
         if (key.size() > kInline)
             arena.append(key, kInline, std::string::npos);
         entries.push_back(e);
+        if (i == 4096 && count > 8192)
+            // Room for the rest at once, from the keys so far: no copies as the arena grows.
+            arena.reserve(size_t(double(arena.size()) / i * double(total) * 1.1) + 4096);
+    }
+    if (allShort) {
+        const auto compare = [](const ShortEntry& a, const ShortEntry& b) {
+            if (a.head[0] != b.head[0])
+                return a.head[0] < b.head[0] ? -1 : 1;
+            if (a.head[1] != b.head[1])
+                return a.head[1] < b.head[1] ? -1 : 1;
+            return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+        };
+        if (request.ascending)
+            std::sort(shortEntries.begin(), shortEntries.end(),
+                      [&](const ShortEntry& a, const ShortEntry& b) {
+                          const int c = compare(a, b);
+                          return c != 0 ? c < 0 : a.index < b.index;
+                      });
+        else
+            std::sort(shortEntries.begin(), shortEntries.end(),
+                      [&](const ShortEntry& a, const ShortEntry& b) {
+                          const int c = compare(a, b);
+                          return c != 0 ? c > 0 : a.index < b.index;
+                      });
+        std::vector<int> order;
+        order.reserve(shortEntries.size());
+        for (const ShortEntry& e : shortEntries)
+            order.push_back(e.index);
+        if (progress)
+            progress(total, total);
+        return order;
     }
     const char* base = arena.data();
     // Ordered by key, then by list index: records with equal keys keep their order.
@@ -722,6 +874,8 @@ std::vector<int> sortedOrder(AddressFile& file, const SortRequest& request,
             return a.head[0] < b.head[0] ? -1 : 1;
         if (a.head[1] != b.head[1])
             return a.head[1] < b.head[1] ? -1 : 1;
+        if (a.head[2] != b.head[2])
+            return a.head[2] < b.head[2] ? -1 : 1;
         const quint32 common = qMin(a.length, b.length);
         if (common > kInline) {
             const int r = std::memcmp(base + a.offset, base + b.offset, common - kInline);

@@ -9,8 +9,8 @@
 #include "search/sortkey.h"
 #include "simplesearchdialog.h"
 #include "sortdialog.h"
+#include "workprogress.h"
 
-#include <QProgressDialog>
 #include <QTableView>
 
 using namespace mainwindowdetail;
@@ -77,21 +77,11 @@ bool runSort(QWidget* parent, AddressFile& file, RecordGrid& grid,
     const qint32 current = follow == Follow::Never ? -1 : currentRecordId(file, grid);
     const std::vector<qint32> before = recordOrder(file);
 
-    // Shown only when the sort takes long enough to be noticed.
-    QProgressDialog progress(QStringLiteral("Sorteren…"), QStringLiteral("Annuleren"), 0, 1000,
-                             parent);
-    progress.setWindowTitle(QStringLiteral("Sorteren"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoReset(false);
-    progress.setValue(0);
-    const sortkey::Progress report = [&progress](qint64 done, qint64 total) {
-        if (total > 0)
-            progress.setValue(int(done * 1000 / total));
-        return !progress.wasCanceled();
-    };
-    const bool sorted = sortkey::sortRecords(file, request, report);
-    progress.reset();
+    bool sorted = false;
+    {
+        WorkProgress progress(parent, QStringLiteral("Sorteren"), QStringLiteral("Sorteren…"));
+        sorted = sortkey::sortRecords(file, request, progress.callback());
+    }
     if (!sorted) {
         status({});
         return false;

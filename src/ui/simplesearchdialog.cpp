@@ -6,6 +6,7 @@
 #include "edit/selectioncommands.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
+#include "workprogress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -252,12 +253,15 @@ SimpleSearchResult TMemoZoek::runCommand(SimpleSearchMode mode)
     SimpleSearchResult r;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        r = m_search.run(*m_file, mode);
+        WorkProgress progress(this, QStringLiteral("Zoeken"), QStringLiteral("Zoeken…"));
+        r = m_search.run(*m_file, mode, progress.callback());
         QApplication::restoreOverrideCursor();
     }
     if (!r.ran)
         return r;
     m_result->setText(r.status);
+    if (r.cancelled)
+        return r;
     m_warning->setText(SimpleSearch::filterWarningText());
     m_warning->setVisible(r.searchedFilteredOnly);
 

@@ -40,6 +40,23 @@ TEST(TGegevens, StoresEveryFixedTypeAndReadsItBack)
     EXPECT_EQ(r.LogicValue(6), -1);
 }
 
+// A stored text is taken as it is only in its clean form: lines joined by CR LF alone, valid
+// UTF-8, no trailing empty line; anything else is normalised on load (-1).
+TEST(TGegevens, CleanLineCount)
+{
+    const struct
+    {
+        const char* text;
+        int lines;
+    } cases[] = {
+        {"", 0},          {"a", 1},         {"a\r\nb", 2}, {"\r\nb", 2},  {"a\r\n\r\nb", 3},
+        {"é\r\nx", 2},    {"a\r\n", -1},    {"a\nb", -1},  {"a\rb", -1},  {"a\n\rb", -1},
+        {"a\r\r\nb", -1}, {"a\n\r\nb", -1}, {"\nx\r", -1}, {"x\xC3", -1}, {"x\xC3\xBF\r\ny", 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TGegevens::cleanLineCount(QByteArrayView(c.text)), c.lines) << c.text;
+}
+
 TEST(TGegevens, RefusesValuesThatDoNotFit)
 {
     auto f = makeTestFile({3, 26, 28, 34}, 1);

@@ -605,6 +605,98 @@ TEST(SimpleSearch, MemoTexts)
     EXPECT_EQ(s.run(*f, SimpleSearchMode::Search).row, 0);
 }
 
+// The search decides plain texts on their stored bytes and formats a value kept in the
+// record's fixed part once per distinct value; the answers must be those of the full test
+// on the display text: accents folded, stored line breaks, whole words, case.
+TEST(SimpleSearch, ShortcutsGiveTheFullAnswers)
+{
+    auto f =
+        makeFile({0, 7, 33, 26, 37}, {{"Jansen", "Lijn 1\r\nJan", "19740115", "1234", "1234 AB"},
+                                      {"jàn de Vries", "", "19740115", "-5", "2511 CD"},
+                                      {"JAN-PIET", "x", "19800101"},
+                                      {"Piet", "Janneke", ""},
+                                      {"Café Jan", "", "19740115"}});
+    ASSERT_TRUE(f->records.RecordAt(1).PrintStr(3).contains(u"1974"));
+    struct Case
+    {
+        const char* text;
+        bool wholeWords;
+        bool caseSensitive;
+        Ids expected;
+    };
+    const Case cases[] = {
+        {"jan", false, false, {1, 2, 3, 4, 5}},
+        {"jan", true, false, {1, 2, 3, 5}},
+        {"1 jan", false, false, {}}, // never across a line break
+        {"Jan", false, true, {1, 4, 5}},
+        {"cafe", false, false, {5}},
+        {"1974", false, false, {1, 2, 5}},
+        {"1974", true, false, {1, 2, 5}},
+        {"xyzzy", false, false, {}},
+        {"1234", false, false, {1}},
+        {"-5", false, false, {2}},
+        {"x5", false, false, {}},
+        {"ab", false, false, {1}},
+        {"cd", true, false, {2}},
+    };
+    for (const Case& c : cases) {
+        SimpleSearch s;
+        s.text = QString::fromUtf8(c.text);
+        s.options.setWholeWords(c.wholeWords);
+        s.options.setCaseSensitive(c.caseSensitive);
+        EXPECT_EQ(idsOf(*f, s.run(*f, SimpleSearchMode::Select).matches), c.expected) << c.text;
+    }
+    // A hit found by the shortcut still reports where it is in the field's text.
+    SimpleSearch s;
+    s.text = QStringLiteral("jan");
+    s.options.setWholeWords(true);
+    const SimpleSearchResult r = s.run(*f, SimpleSearchMode::Search);
+    EXPECT_EQ(r.field, 2);
+    EXPECT_EQ(r.hit.start, 8);
+}
+
+TEST(SimpleSearch, CancelLeavesEverythingAsItWas)
+{
+    constexpr int kRecords = 40000;
+    auto f = makeTestFile({0}, kRecords);
+    for (int i = 1; i <= kRecords; ++i)
+        f->records.RecordAt(i).SetVeldStr(1,
+                                          i % 3 ? QStringLiteral("Piet") : QStringLiteral("Jan"));
+    f->records.RecordAt(1).SetSelected(true);
+    SimpleSearch s;
+    s.text = QStringLiteral("jan");
+    std::vector<std::pair<qint64, qint64>> calls;
+    const SimpleSearchResult r =
+        s.run(*f, SimpleSearchMode::Select, [&calls](qint64 done, qint64 total) {
+            calls.emplace_back(done, total);
+            return calls.size() < 2;
+        });
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.status, SimpleSearch::cancelledText());
+    EXPECT_TRUE(r.matches.empty());
+    EXPECT_EQ(selectedIds(*f), (Ids{1}));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_LT(calls[0].first, calls[1].first);
+    EXPECT_EQ(calls[1].second, kRecords);
+    // Filtering or searching, cancelled, changes neither the rows nor where "Volgende" goes on.
+    EXPECT_TRUE(
+        s.run(*f, SimpleSearchMode::Filter, [](qint64, qint64) { return false; }).cancelled);
+    EXPECT_FALSE(f->filter.isOn());
+
+    // Run to its end, the last report is the whole.
+    calls.clear();
+    const SimpleSearchResult all =
+        s.run(*f, SimpleSearchMode::Select, [&calls](qint64 done, qint64 total) {
+            calls.emplace_back(done, total);
+            return true;
+        });
+    EXPECT_FALSE(all.cancelled);
+    EXPECT_EQ(all.matches.size(), size_t(kRecords / 3));
+    EXPECT_EQ(selectedIds(*f).size(), size_t(kRecords / 3));
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), std::make_pair(qint64(kRecords), qint64(kRecords)));
+}
+
 TEST(SimpleSearch, Excerpt)
 {
     const QString text = QString(100, u'a') + QStringLiteral("HIT") + QString(100, u'b');

@@ -271,6 +271,26 @@ TEST(SortKey, FollowUpFieldsBreakTies)
     EXPECT_EQ(sortIds(*f, on(1, 0)), (Ids{3, 1, 2, 0}));
 }
 
+TEST(SortKey, RecordIdFollowUpOrdersEqualKeysByIdInAnyListOrder)
+{
+    auto f = textFile({0}, {{"b"}, {"a"}, {"b"}, {"a"}});
+    SortRequest byName = on(1, 0);
+    byName.followUps = std::vector<FollowUp>{{0, false, false}};
+    EXPECT_EQ(sortIds(*f, byName), (Ids{1, 3, 0, 2}));
+    // The list against the order of the IDs: equal names still go by ID.
+    EXPECT_EQ(sortIds(*f, on(kRecordId, 0, false)), (Ids{3, 2, 1, 0}));
+    EXPECT_EQ(sortIds(*f, byName), (Ids{1, 3, 0, 2}));
+    byName.ascending = false;
+    EXPECT_EQ(sortIds(*f, byName), (Ids{2, 0, 3, 1}));
+}
+
+TEST(SortKey, EqualNumbersKeepTheirListOrderBothWays)
+{
+    auto f = textFile({26}, {{"5"}, {"-2"}, {"5"}, {"10"}, {"-2"}, {}});
+    EXPECT_EQ(sortIds(*f, on(1, kNumeric)), (Ids{1, 4, 5, 0, 2, 3}));
+    EXPECT_EQ(sortIds(*f, on(1, kNumeric, false)), (Ids{3, 0, 2, 5, 1, 4}));
+}
+
 TEST(SortKey, ReversedFollowUpKeepsCharactersAboveLatin1)
 {
     auto f = textFile({0, 0}, {{"X", "A\u0100"}, {"X", "A\u0111"}, {"X", "A\u010F"}});
