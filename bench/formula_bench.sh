@@ -19,17 +19,8 @@ cli="$build/src/cli/lumidex-cli"
 runs="${RUNS:-5}"
 n="${RECORDS:-1000000}"
 
-# The benchmark program, built from the project's libraries.
-bench="$out/formula-bench"
-libs=("$build"/src/calc/liblumidex_calc.a "$build"/src/edit/liblumidex_edit.a
-      "$build"/src/search/liblumidex_search.a "$build"/src/storage/liblumidex_storage.a
-      "$build"/src/core/liblumidex_core.a)
-if [ ! -x "$bench" ] || [ "$root/bench/formula_bench.cpp" -nt "$bench" ] ||
-   [ -n "$(find "${libs[@]}" -newer "$bench")" ]; then
-    # shellcheck disable=SC2046
-    g++ -std=c++20 -O2 -fPIC -I"$root/src" "$root/bench/formula_bench.cpp" -o "$bench" \
-        $(pkg-config --cflags Qt6Core) "${libs[@]}" $(pkg-config --libs Qt6Core libcrypto)
-fi
+# The benchmark program, built with the project.
+bench="$build/bench/lumidex-bench-formula"
 
 file="$out/bench-$n.LX3"
 [ -f "$file" ] || "$cli" generate "$file" --records "$n" --seed 42
