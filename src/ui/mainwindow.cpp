@@ -2,6 +2,7 @@
 
 #include "mainwindow_p.h"
 
+#include "calc/formulaengine.h"
 #include "core/addressfile.h"
 #include "core/messagecatalogue.h"
 #include "core/version.h"
@@ -243,7 +244,7 @@ void TSDIAppForm::runCommand(CommandId id)
             m_grid->setCurrentRow(m_file->records.LastRow());
         break;
     default:
-        if (runEditCommand(id) || runSearchCommand(id))
+        if (runEditCommand(id) || runSearchCommand(id) || runCalcCommand(id))
             break;
         // Commands of parts of the program still to come are disabled.
         break;

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "mainwindow_p.h"
 
+#include "calc/formulaengine.h"
 #include "core/addressfile.h"
 #include "filtereditordialog.h"
 #include "recordgridmodel.h"
@@ -90,7 +91,11 @@ bool runSort(QWidget* parent, AddressFile& file, RecordGrid& grid,
             progress.setValue(int(done * 1000 / total));
         return !progress.wasCanceled();
     };
-    const bool sorted = sortkey::sortRecords(file, request, report);
+    // Formula fields sort on their computed values.
+    sortkey::SortRequest withFormulas = request;
+    if (!withFormulas.formulas)
+        withFormulas.formulas = grid.gridModel()->formulas();
+    const bool sorted = sortkey::sortRecords(file, withFormulas, report);
     progress.reset();
     if (!sorted) {
         status({});
@@ -158,7 +163,8 @@ void TSDIAppForm::connectSearch()
         WaitCursor wait;
         const auto [field, condition] = indexEntry(*m_file, entry);
         const qint32 current = currentRecordId(*m_file, *m_grid);
-        const filter::IndexTabResult result = filter::applyIndexTab(*m_file, field, condition);
+        const filter::IndexTabResult result =
+            filter::applyIndexTab(*m_file, field, condition, m_formulas.get());
         m_grid->reload();
         restoreCurrent(*m_file, *m_grid, current, true);
         QAction* button = action(CommandId::Filter);
@@ -291,9 +297,10 @@ bool TSDIAppForm::runSearchCommand(CommandId id)
                     break;
                 }
             QString condition;
-            TEditFilter editor(*m_file, field, nullptr, false, this);
+            TEditFilter editor(*m_file, field, m_formulas.get(), false, this);
             if (field > 0 && editor.Open(condition)) {
-                const filter::IndexTabResult tab = filter::applyIndexTab(*m_file, field, condition);
+                const filter::IndexTabResult tab =
+                    filter::applyIndexTab(*m_file, field, condition, m_formulas.get());
                 result.on = tab.on;
                 const int chosen = editor.chosenField() > 0 ? editor.chosenField() : field;
                 result.hint =

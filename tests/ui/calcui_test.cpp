@@ -1,0 +1,215 @@
+#include "ui/mainwindow.h"
+
+#include "calc/formulaengine.h"
+#include "core/addressfile.h"
+#include "edit/recordedit.h"
+#include "recordtestfile.h"
+#include "search/sortkey.h"
+#include "storage/addressfilewriter.h"
+#include "storage/programsettings.h"
+#include "ui/calcdialogs.h"
+#include "ui/recordgrid.h"
+#include "ui/recordgridmodel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "uitestsupport.h"
+
+namespace {
+
+using uitest::whenModal;
+using uitest::withText;
+
+constexpr int kNumber = 1;   // whole numbers
+constexpr int kDouble = 2;   // general formula "{V1}*2"
+constexpr int kBroken = 3;   // general formula that cannot be read
+constexpr int kUnset = 4;    // general formula without a text
+constexpr int kBirthday = 5; // date
+
+class QuietAsker final : public MessageAsker
+{
+public:
+    MessageAnswer ask(const MessageRequest& request) override
+    {
+        asked.append(request);
+        return {request.defaultResult, false, -1};
+    }
+    QList<MessageRequest> asked;
+};
+
+class CalcUiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        auto file = makeTestFile({26, 40, 40, 40, 33}, 3);
+        const char* names[] = {"Aantal", "Dubbel", "Kapot", "Leeg", "Geboren"};
+        for (int f = 1; f <= file->fieldCount(); ++f) {
+            file->fields.at(f).setKey(f);
+            file->fields.at(f).setU8(FieldDef::GridColumnOff, quint8(f));
+            file->setFieldName(f, QString::fromUtf8(names[f - 1]));
+        }
+        file->settings.setNextFieldKey(file->fieldCount() + 1);
+        file->options.SetData(QStringLiteral("REK"), kDouble, QStringLiteral("{V1}*2"));
+        file->options.SetData(QStringLiteral("REK"), kBroken, QStringLiteral("{V1}*(2"));
+        const char* numbers[] = {"5", "300", "40"};
+        const QDate today = QDate::currentDate();
+        const QDate births[] = {today.addDays(3).addYears(-30), today.addDays(40).addYears(-20),
+                                today.addDays(-100).addYears(-50)};
+        for (int i = 1; i <= 3; ++i) {
+            file->records.RecordAt(i).SetVeldStr(kNumber, QString::fromUtf8(numbers[i - 1]));
+            file->records.RecordAt(i).SetVeldStr(
+                kBirthday, births[i - 1].toString(QStringLiteral("yyyyMMdd")));
+        }
+        const SaveResult saved = SaveAddressFile(*file, path, SaveOptions{});
+        ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+        ASSERT_TRUE(window.OpenFile(path));
+    }
+
+    QString cell(int row, int field) const
+    {
+        RecordGridModel* model = window.grid()->gridModel();
+        return model->cellText(row - 1, model->columns().columnOf(field));
+    }
+    QStringList column(int field) const
+    {
+        QStringList values;
+        for (int row = 1; row <= window.file()->records.LastRow(); ++row)
+            values << cell(row, field);
+        return values;
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("reken.LX3"));
+    TMyReg settings{dir.filePath(QStringLiteral("lumidex.ini"))};
+    QuietAsker asker;
+    TSDIAppForm window{settings, &asker};
+};
+
+TEST_F(CalcUiTest, grid_shows_computed_values_dots_for_faults_and_dashes_without_formula)
+{
+    EXPECT_EQ(column(kDouble), (QStringList{"10", "600", "80"}));
+    EXPECT_EQ(column(kBroken), (QStringList{".", ".", "."}));
+    EXPECT_EQ(column(kUnset), (QStringList{"--", "--", "--"}));
+}
+
+TEST_F(CalcUiTest, an_edit_through_the_grid_recomputes_the_formula_of_the_row)
+{
+    RecordGridModel* model = window.grid()->gridModel();
+    const QModelIndex at = model->index(0, model->columns().columnOf(kNumber));
+    ASSERT_TRUE(model->canEdit(at));
+    ASSERT_TRUE(model->setData(at, QStringLiteral("7")));
+    EXPECT_EQ(cell(1, kDouble), QStringLiteral("14"));
+}
+
+TEST_F(CalcUiTest, formula_column_sorts_on_its_numbers_not_its_text)
+{
+    sortkey::setOptionWord(*window.file(),
+                           sortkey::optionWord(*window.file()) | sortkey::NumericKeys);
+    RecordGrid* grid = window.grid();
+    const int col = grid->gridModel()->columns().columnOf(kDouble);
+    ASSERT_GT(col, 0);
+    QHeaderView* header = grid->view()->horizontalHeader();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    grid->view()->scrollTo(grid->model()->index(0, col));
+    const QPoint at(header->sectionViewportPosition(col) + header->sectionSize(col) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(column(kDouble), (QStringList{"10", "80", "600"}));
+}
+
+TEST_F(CalcUiTest, statistics_dialog_opens_from_its_command_over_the_formula_field)
+{
+    QAction* command = window.action(CommandId::Statistics);
+    ASSERT_TRUE(command->isEnabled());
+    QString total, count, mean;
+    bool selectionEnabled = true;
+    whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TBerekenStat*>(w);
+        ASSERT_NE(dialog, nullptr);
+        QComboBox* fields = dialog->fieldList();
+        fields->setCurrentIndex(fields->findData(kDouble));
+        selectionEnabled = dialog->selectedChoice()->isEnabled();
+        total = dialog->shownValue(QStringLiteral("Totaal :"));
+        count = dialog->shownValue(QStringLiteral("Aantal :"));
+        mean = dialog->shownValue(QStringLiteral("Gemiddelde :"));
+        dialog->accept();
+    });
+    command->trigger();
+    EXPECT_FALSE(selectionEnabled); // nothing is selected
+    EXPECT_EQ(total, QStringLiteral("690"));
+    EXPECT_EQ(count, QStringLiteral("3"));
+    EXPECT_EQ(mean, QStringLiteral("230"));
+}
+
+TEST_F(CalcUiTest, equal_fields_dialog_selects_the_records_that_agree)
+{
+    AddressFile& file = *window.file();
+    file.records.RecordAt(2).SetVeldStr(kNumber, QStringLiteral("5"));
+    window.formulasChanged();
+    whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TGelijkVeld*>(w);
+        ASSERT_NE(dialog, nullptr);
+        QListWidget* available = dialog->available();
+        const QList<QListWidgetItem*> found =
+            available->findItems(QStringLiteral("Dubbel"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        available->setCurrentItem(found.front());
+        dialog->addCurrent();
+        dialog->accept();
+    });
+    window.action(CommandId::EqualFields)->trigger();
+    int selected = 0;
+    for (int i = 1; i < file.records.count(); ++i)
+        selected += file.records.RecordAt(i).GetSelected() ? 1 : 0;
+    EXPECT_EQ(selected, 2);
+    EXPECT_EQ(window.grid()->currentRow(), 1);
+}
+
+TEST_F(CalcUiTest, birthdays_dialog_selects_the_coming_birthdays)
+{
+    AddressFile& file = *window.file();
+    whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TVerjaardag*>(w);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->fieldList()->currentData().toInt(), kBirthday);
+        dialog->daysBox()->setValue(7);
+        dialog->select();
+        dialog->accept();
+    });
+    window.action(CommandId::Birthdays)->trigger();
+    int selected = 0;
+    for (int i = 1; i < file.records.count(); ++i)
+        selected += file.records.RecordAt(i).GetSelected() ? 1 : 0;
+    EXPECT_EQ(selected, 1);
+    ASSERT_FALSE(asker.asked.isEmpty());
+    EXPECT_TRUE(asker.asked.back().text.contains(QStringLiteral("1")));
+}
+
+TEST_F(CalcUiTest, formula_test_puts_the_cursor_on_the_fault)
+{
+    FormulaEngine& engine = *window.formulas();
+    Trekenen dialog(engine, kDouble, 1, asker);
+    EXPECT_EQ(dialog.formulaEdit()->text(), QStringLiteral("{V1}*2"));
+    EXPECT_EQ(dialog.test(), QStringLiteral("Resultaat = 10"));
+    dialog.formulaEdit()->setText(QStringLiteral("{V1}*(2"));
+    const QString fault = dialog.test();
+    EXPECT_FALSE(fault.startsWith(QStringLiteral("Resultaat")));
+    EXPECT_GE(dialog.formulaEdit()->cursorPosition(), 4);
+}
+
+} // namespace
