@@ -276,8 +276,12 @@ TVerjaardag::TVerjaardag(AddressFile& file, MessageAsker& asker, Host host, QWid
     setWindowTitle(QStringLiteral("Verjaardagen"));
     const QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
     const QDate today = QDate::currentDate();
+    // Date fields first (birthdays), then the stamps.
     for (int f = 1; f <= file.fieldCount(); ++f)
-        if (isDateField(file, f))
+        if (isDateField(file, f) && file.fields.at(f).type() == 33)
+            m_fields->addItem(file.plainFieldName(f), f);
+    for (int f = 1; f <= file.fieldCount(); ++f)
+        if (isDateField(file, f) && file.fields.at(f).type() != 33)
             m_fields->addItem(file.plainFieldName(f), f);
     m_days->setRange(-366, 366);
     m_days->setValue(7);
