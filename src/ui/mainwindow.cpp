@@ -458,6 +458,9 @@ void TSDIAppForm::showRecordCount()
 void TSDIAppForm::showSelectionCount()
 {
     setStatus(SelectionPanel, m_file ? selectioncommands::statusText(*m_file) : QString());
+    // The selection or the records shown changed: the column totals are computed anew.
+    if (m_formulas)
+        m_formulas->totals().drop();
 }
 
 void TSDIAppForm::showInformation()

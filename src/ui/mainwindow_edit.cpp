@@ -408,6 +408,11 @@ void TSDIAppForm::editFileLoaded()
         return;
     m_formulas = std::make_unique<FormulaEngine>(*m_file);
     m_grid->gridModel()->setFormulas(m_formulas.get());
+    m_grid->gridModel()->setTotalsProvider([this](int field) {
+        return m_formulas && m_file
+                   ? formattedColumnTotal(*m_formulas, field, ColumnTotals::shownScope(*m_file))
+                   : QString();
+    });
     m_grid->gridModel()->refreshAll();
     m_editor = std::make_unique<RecordEditor>(*m_file, m_undo, m_asker);
     m_editor->setChangeHook([this](int index, int field) { valueChanged(index, field); });

@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "calc/formulaengine.h"
+#include "calc/numberhistory.h"
 #include "core/addressfile.h"
 #include "edit/recordedit.h"
 #include "recordtestfile.h"
@@ -8,6 +9,8 @@
 #include "storage/addressfilewriter.h"
 #include "storage/programsettings.h"
 #include "ui/calcdialogs.h"
+#include "ui/editcontrols.h"
+#include "ui/newedit.h"
 #include "ui/recordgrid.h"
 #include "ui/recordgridmodel.h"
 
@@ -63,6 +66,8 @@ protected:
             file->setFieldName(f, QString::fromUtf8(names[f - 1]));
         }
         file->settings.setNextFieldKey(file->fieldCount() + 1);
+        // The number column shows its total below the records.
+        file->fields.at(kNumber).setU8(FieldDef::Flags18Off, 0x01);
         file->options.SetData(QStringLiteral("REK"), kDouble, QStringLiteral("{V1}*2"));
         file->options.SetData(QStringLiteral("REK"), kBroken, QStringLiteral("{V1}*(2"));
         const char* numbers[] = {"5", "300", "40"};
@@ -104,6 +109,15 @@ TEST_F(CalcUiTest, grid_shows_computed_values_dots_for_faults_and_dashes_without
     EXPECT_EQ(column(kDouble), (QStringList{"10", "600", "80"}));
     EXPECT_EQ(column(kBroken), (QStringList{".", ".", "."}));
     EXPECT_EQ(column(kUnset), (QStringList{"--", "--", "--"}));
+    RecordGridModel* model = window.grid()->gridModel();
+    ASSERT_TRUE(model->isTotalsRow(model->recordRowCount()));
+    EXPECT_EQ(model->cellText(model->recordRowCount(), model->columns().columnOf(kNumber)),
+              QStringLiteral("345"));
+    // Selecting records narrows the total to them.
+    window.file()->records.RecordAt(2).SetSelected(true);
+    window.action(CommandId::InvertSelection)->trigger();
+    EXPECT_EQ(model->cellText(model->recordRowCount(), model->columns().columnOf(kNumber)),
+              QStringLiteral("45"));
 }
 
 TEST_F(CalcUiTest, an_edit_through_the_grid_recomputes_the_formula_of_the_row)
@@ -113,6 +127,46 @@ TEST_F(CalcUiTest, an_edit_through_the_grid_recomputes_the_formula_of_the_row)
     ASSERT_TRUE(model->canEdit(at));
     ASSERT_TRUE(model->setData(at, QStringLiteral("7")));
     EXPECT_EQ(cell(1, kDouble), QStringLiteral("14"));
+}
+
+TEST_F(CalcUiTest, edit_screen_shows_the_formula_value_and_follows_an_edit_with_history)
+{
+    AddressFile& file = *window.file();
+    file.options.SetPart(QStringLiteral("KID"), kNumber, QStringLiteral("2"), 5);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.grid()->setCurrentRow(1);
+    window.action(CommandId::Edit)->trigger();
+    auto* screen = window.findChild<TNewEdit*>();
+    ASSERT_NE(screen, nullptr);
+    const auto lineEdit = [&](int field) -> QLineEdit* {
+        TMyComponent* c = screen->FindControl(field);
+        if (!c || !c->instance())
+            return nullptr;
+        if (auto* le = qobject_cast<QLineEdit*>(c->instance()))
+            return le;
+        return c->instance()->findChild<QLineEdit*>();
+    };
+    ASSERT_NE(lineEdit(kDouble), nullptr);
+    EXPECT_EQ(lineEdit(kDouble)->text(), QStringLiteral("10"));
+    EXPECT_EQ(lineEdit(kUnset)->text(), QStringLiteral("--"));
+
+    QLineEdit* number = lineEdit(kNumber);
+    ASSERT_NE(number, nullptr);
+    screen->FocusVeld(kNumber);
+    number->setFocus();
+    number->selectAll();
+    QTest::keyClicks(number, QStringLiteral("21"));
+    screen->FocusVeld(kBirthday); // leaving the control stores the value
+    EXPECT_EQ(file.records.RecordAt(1).PrintStr(kNumber), QStringLiteral("21"));
+    EXPECT_EQ(lineEdit(kDouble)->text(), QStringLiteral("42"));
+    EXPECT_EQ(cell(1, kDouble), QStringLiteral("42"));
+    // The edit path kept the new value in the field's number history.
+    const std::vector<numberhistory::Entry> history =
+        numberhistory::parse(file.records.RecordAt(1).StrDirectEX(kNumber));
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().value, QStringLiteral("21"));
+    screen->close();
 }
 
 TEST_F(CalcUiTest, formula_column_sorts_on_its_numbers_not_its_text)
