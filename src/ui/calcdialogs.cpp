@@ -1,5 +1,6 @@
 #include "calcdialogs.h"
 
+#include "calc/fieldcodes.h"
 #include "calc/formulaengine.h"
 #include "calc/formulatest.h"
 #include "calc/statistics.h"
@@ -380,11 +381,17 @@ Trekenen::Trekenen(const FormulaEngine& engine, int field, int recordIndex, Mess
                                    : QStringLiteral("Formule"),
                                this);
     caption->setBuddy(m_text);
+    auto* codes = button(QStringLiteral("&Veldcodes..."), this);
+    connect(codes, &QPushButton::clicked, this, [this] {
+        TVeldCode picker(m_engine.file(), fieldcodes::kFormulas, m_field, m_text, this);
+        picker.exec();
+    });
     auto* testButton = button(QStringLiteral("&Test"), this);
     auto* close = button(QStringLiteral("S&luiten"), this);
     connect(testButton, &QPushButton::clicked, this, [this] { test(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(codes);
     buttons->addStretch();
     buttons->addWidget(testButton);
     buttons->addWidget(close);
@@ -417,4 +424,55 @@ QString Trekenen::test()
         m_text->setCursorPosition(r.cursor);
     }
     return r.message;
+}
+
+// ---- field codes
+
+TVeldCode::TVeldCode(const AddressFile& file, int mode, int callingField, QLineEdit* target,
+                     QWidget* parent)
+    : QDialog(parent), m_file(file), m_mode(mode), m_field(callingField), m_target(target),
+      m_numeric(new QRadioButton(QStringLiteral("Numerieke velden"), this)),
+      m_all(new QRadioButton(QStringLiteral("Alle velden"), this)), m_list(new QListWidget(this))
+{
+    setWindowTitle(QStringLiteral("Veldcode"));
+    m_numeric->setChecked(true);
+    m_list->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
+    connect(m_numeric, &QRadioButton::toggled, this, &TVeldCode::fill);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &TVeldCode::insertCurrent);
+    auto* insert = button(QStringLiteral("&Invoegen"), this);
+    auto* close = button(QStringLiteral("S&luiten"), this);
+    connect(insert, &QPushButton::clicked, this, &TVeldCode::insertCurrent);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* kinds = new QHBoxLayout;
+    kinds->addWidget(m_numeric);
+    kinds->addWidget(m_all);
+    kinds->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(insert);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(kinds);
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+    fill();
+}
+
+void TVeldCode::fill()
+{
+    m_list->clear();
+    for (const FieldCodeEntry& e : fieldCodeEntries(m_file, m_mode, m_all->isChecked(), m_field)) {
+        auto* item = new QListWidgetItem(e.text, m_list);
+        item->setData(Qt::UserRole, e.code);
+    }
+    m_list->setCurrentRow(0);
+}
+
+void TVeldCode::insertCurrent()
+{
+    const QListWidgetItem* item = m_list->currentItem();
+    if (!item || !m_target)
+        return;
+    m_target->insert(item->data(Qt::UserRole).toString());
+    m_target->setFocus();
 }

@@ -139,3 +139,31 @@ private:
     MessageAsker& m_asker;
     QLineEdit* m_text;
 };
+
+/// "Veldcode": the field codes and commands a formula or condition can use; a double click
+/// (or "&Invoegen") puts the code in place of the selection of the calling edit box.
+class TVeldCode final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /// `mode`: one of `fieldcodes`; `target` is the calling edit box (not owned).
+    TVeldCode(const AddressFile& file, int mode, int callingField, QLineEdit* target,
+              QWidget* parent = nullptr);
+
+    QListWidget* list() const { return m_list; }
+    QRadioButton* allFieldsChoice() const { return m_all; }
+    /// Inserts the code of the current entry into the calling edit box.
+    void insertCurrent();
+
+private:
+    void fill();
+
+    const AddressFile& m_file;
+    int m_mode;
+    int m_field;
+    QLineEdit* m_target;
+    QRadioButton* m_numeric;
+    QRadioButton* m_all;
+    QListWidget* m_list;
+};

@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include "calc/fieldcodes.h"
 #include "calc/formulaengine.h"
 #include "calc/numberhistory.h"
 #include "core/addressfile.h"
@@ -264,6 +265,34 @@ TEST_F(CalcUiTest, formula_test_puts_the_cursor_on_the_fault)
     const QString fault = dialog.test();
     EXPECT_FALSE(fault.startsWith(QStringLiteral("Resultaat")));
     EXPECT_GE(dialog.formulaEdit()->cursorPosition(), 4);
+}
+
+TEST_F(CalcUiTest, field_code_picker_inserts_the_chosen_code_at_the_cursor)
+{
+    QLineEdit target;
+    target.setText(QStringLiteral("2*"));
+    target.setCursorPosition(2);
+    TVeldCode picker(*window.file(), fieldcodes::kFormulas, kDouble, &target);
+    QListWidget* list = picker.list();
+    // Numeric fields first: the number and the three formulas; the date is not one.
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("{V1} = Aantal")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("{V5} = Geboren")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("{L..} = Bereken leeftijd")));
+    picker.allFieldsChoice()->setChecked(true);
+    const QList<QListWidgetItem*> born =
+        list->findItems(QStringLiteral("{V5} = Geboren"), Qt::MatchExactly);
+    ASSERT_EQ(born.size(), 1);
+    list->setCurrentItem(born.front());
+    picker.insertCurrent();
+    EXPECT_EQ(target.text(), QStringLiteral("2*{V5}"));
+    // A code that names a field takes the calling field.
+    list->setCurrentItem(
+        list->findItems(QStringLiteral("{G..} = Zoek verjaardag"), Qt::MatchExactly).front());
+    picker.insertCurrent();
+    EXPECT_EQ(target.text(), QStringLiteral("2*{V5}{G2}"));
 }
 
 } // namespace
