@@ -387,18 +387,29 @@ Trekenen::Trekenen(const FormulaEngine& engine, int field, int recordIndex, Mess
         picker.exec();
     });
     auto* testButton = button(QStringLiteral("&Test"), this);
+    auto* ok = button(QStringLiteral("&Ok"), this);
     auto* close = button(QStringLiteral("S&luiten"), this);
+    ok->setEnabled(file.fields.isValid(field));
     connect(testButton, &QPushButton::clicked, this, [this] { test(); });
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(codes);
     buttons->addStretch();
     buttons->addWidget(testButton);
+    buttons->addWidget(ok);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption);
     layout->addWidget(m_text);
     layout->addLayout(buttons);
+}
+
+std::optional<QString> Trekenen::chosenFormula() const
+{
+    if (result() != QDialog::Accepted || !m_engine.file().fields.isValid(m_field))
+        return std::nullopt;
+    return m_text->text().trimmed();
 }
 
 QString Trekenen::test()

@@ -131,6 +131,8 @@ public:
     QLineEdit* formulaEdit() const { return m_text; }
     /// "&Test": the result or the fault, as the message box shows it.
     QString test();
+    /// The formula to store after "&Ok" (nothing after "S&luiten" or without a field).
+    std::optional<QString> chosenFormula() const;
 
 private:
     const FormulaEngine& m_engine;

@@ -7,6 +7,7 @@
 #include "calcdialogs.h"
 #include "core/addressfile.h"
 #include "core/fieldtypes.h"
+#include "edit/recordedit.h"
 #include "newedit.h"
 #include "recordgridmodel.h"
 #include "search/filtercondition.h"
@@ -152,8 +153,30 @@ bool TSDIAppForm::runCalcCommand(CommandId id)
                 if (isFormula(f))
                     field = f;
         }
-        Trekenen dialog(*m_formulas, field, m_grid->currentIndex(), *m_asker, this);
+        const int index = m_grid->currentIndex();
+        Trekenen dialog(*m_formulas, field, index, *m_asker, this);
         dialog.exec();
+        const std::optional<QString> text = dialog.chosenFormula();
+        if (!text || isReadOnly())
+            return true;
+        const QString before = m_file->records.isRecord(index)
+                                   ? m_formulas->formulaText(m_file->records.RecordAt(index), field)
+                                   : QString();
+        if (*text == before)
+            return true;
+        if (m_file->fields.at(field).type() == int(FieldType::FormuleAlgemeen)) {
+            // One formula for all records, kept with the file's settings.
+            m_file->options.SetPart(QStringLiteral("REK"), m_file->fields.at(field).key(), *text,
+                                    0);
+            markChanged(ChangeBits::kSettings);
+        } else if (m_editor && m_file->records.isRecord(index)) {
+            // A local formula is the value of the current record.
+            const EditOutcome out = m_editor->commitText(index, field, *text);
+            if (!out.stored)
+                return true;
+            markChanged(ChangeBits::kRecordData);
+        }
+        formulasChanged();
         return true;
     }
     default:

@@ -267,6 +267,21 @@ TEST_F(CalcUiTest, formula_test_puts_the_cursor_on_the_fault)
     EXPECT_GE(dialog.formulaEdit()->cursorPosition(), 4);
 }
 
+TEST_F(CalcUiTest, formula_command_stores_a_changed_general_formula_and_the_grid_follows)
+{
+    RecordGridModel* model = window.grid()->gridModel();
+    window.grid()->view()->setCurrentIndex(model->index(0, model->columns().columnOf(kDouble)));
+    whenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<Trekenen*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->formulaEdit()->setText(QStringLiteral("{V1}*3"));
+        dialog->accept();
+    });
+    window.action(CommandId::Formula)->trigger();
+    EXPECT_EQ(column(kDouble), (QStringList{"15", "900", "120"}));
+    EXPECT_TRUE(window.changes().hasUnsaved());
+}
+
 TEST_F(CalcUiTest, field_code_picker_inserts_the_chosen_code_at_the_cursor)
 {
     QLineEdit target;
