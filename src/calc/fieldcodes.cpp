@@ -45,7 +45,7 @@ std::vector<FieldCodeEntry> fieldCodeEntries(const AddressFile& file, int mode, 
         add("{C..} = Velden Vergelijken", QStringLiteral("{C;{V") + n + QStringLiteral("};0}"));
         add("{A..} = Datum informatie", QStringLiteral("{A0,{V") + n + QStringLiteral("}}"));
         add("{S..} = Statistische berekening", QStringLiteral("{S1;{V") + n + QStringLiteral("}}"));
-        add("{N..} = Datum coderen", QStringLiteral("{N,99;99;9999}"));
+        add("{N..} = Datum coderen", QStringLiteral("{N;99;99;9999}"));
         add("{I..} = Gegevens uit ander record",
             QStringLiteral("{I1;{V") + n + QStringLiteral("}}"));
         add("{R..} = Aantal regels", QStringLiteral("{R") + n + QStringLiteral("}"));

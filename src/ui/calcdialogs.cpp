@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -386,6 +387,11 @@ Trekenen::Trekenen(const FormulaEngine& engine, int field, int recordIndex, Mess
         TVeldCode picker(m_engine.file(), fieldcodes::kFormulas, m_field, m_text, this);
         picker.exec();
     });
+    auto* special = button(QStringLiteral("&Speciale opdracht..."), this);
+    connect(special, &QPushButton::clicked, this, [this] {
+        TFormuleOpdracht builder(m_engine.file(), m_text, this);
+        builder.exec();
+    });
     auto* testButton = button(QStringLiteral("&Test"), this);
     auto* ok = button(QStringLiteral("&Ok"), this);
     auto* close = button(QStringLiteral("S&luiten"), this);
@@ -395,6 +401,7 @@ Trekenen::Trekenen(const FormulaEngine& engine, int field, int recordIndex, Mess
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(codes);
+    buttons->addWidget(special);
     buttons->addStretch();
     buttons->addWidget(testButton);
     buttons->addWidget(ok);
@@ -485,5 +492,157 @@ void TVeldCode::insertCurrent()
     if (!item || !m_target)
         return;
     m_target->insert(item->data(Qt::UserRole).toString());
+    m_target->setFocus();
+}
+
+// ---- special commands
+
+TFormuleOpdracht::TFormuleOpdracht(const AddressFile& file, QLineEdit* target, QWidget* parent)
+    : QDialog(parent), m_target(target), m_kind(new QComboBox(this)),
+      m_own(new QRadioButton(QStringLiteral("Eigen record"), this)),
+      m_other(new QRadioButton(QStringLiteral("Record met ID nr:"), this)),
+      m_recordId(new QSpinBox(this)), m_field(new QComboBox(this)), m_x2(new QLineEdit(this)),
+      m_r0(new QLineEdit(this)), m_rk(new QLineEdit(this)), m_rg(new QLineEdit(this)),
+      m_statistic(new QComboBox(this)), m_option(new QComboBox(this)), m_day(new QSpinBox(this)),
+      m_month(new QSpinBox(this)), m_year(new QSpinBox(this)), m_info(new QComboBox(this)),
+      m_preview(new QLabel(this))
+{
+    setWindowTitle(QStringLiteral("Speciale opdrachten (formule)"));
+    m_kind->addItems({QStringLiteral("Haal gegevens uit ander record {Innn;{Vn}}"),
+                      QStringLiteral("Vergelijken {C[nnn];X1;X2;[R0;Rk;Rg]}"),
+                      QStringLiteral("Statistische berekeningen {Sx[,0];{Va};...;{Vz}}"),
+                      QStringLiteral("Datum Coderen {N,d;m,j}"),
+                      QStringLiteral("Datum Informatie {Ax,{Va}}")});
+    m_own->setChecked(true);
+    m_recordId->setRange(-32000, 32000);
+    for (int f = 1; f <= file.fieldCount(); ++f)
+        m_field->addItem(QStringLiteral("{V%1} = ").arg(f) + file.plainFieldName(f), f);
+    const char* statistics[] = {"S0 - Aantal",
+                                "S1 - Totaal",
+                                "S2 - Gemiddelde",
+                                "S3 - Laagste waarde",
+                                "S4 - Hoogste waarde",
+                                "S5 - Som van kwadraten",
+                                "S6 - Standaardafwijking steekproef",
+                                "S7 - Steekproefvariantie",
+                                "S8 - Standaardafwijking populatie",
+                                "S9 - Populatievariantie"};
+    for (const char* name : statistics)
+        m_statistic->addItem(QString::fromUtf8(name));
+    m_statistic->setCurrentIndex(1);
+    m_option->addItem(QString(), QString());
+    m_option->addItem(QStringLiteral("Velden met waarde 0 (nul) negeren"), QStringLiteral("0"));
+    m_option->addItem(QStringLiteral("Gebruik veld {V..} van alle records"), QStringLiteral("2"));
+    m_option->addItem(QStringLiteral("Negeer selectie"), QStringLiteral("3"));
+    m_option->addItem(QStringLiteral("Gebruik veld {V..} van gekoppelde records"),
+                      QStringLiteral("4"));
+    m_day->setRange(0, 99);
+    m_day->setValue(99);
+    m_month->setRange(0, 99);
+    m_month->setValue(99);
+    m_year->setRange(0, 9999);
+    m_year->setValue(9999);
+    m_day->setToolTip(QStringLiteral("99: Huidige dag"));
+    m_month->setToolTip(QStringLiteral("99: Huidige maand"));
+    m_year->setToolTip(QStringLiteral("9999: Huidig jaar"));
+    m_info->addItem(QStringLiteral("A0 - Feestdag"));
+    for (int a = 1; a <= 9; ++a)
+        m_info->addItem(QStringLiteral("A%1").arg(a));
+
+    auto* source = new QHBoxLayout;
+    source->addWidget(m_own);
+    source->addWidget(m_other);
+    source->addWidget(m_recordId);
+    auto* date = new QHBoxLayout;
+    date->addWidget(m_day);
+    date->addWidget(m_month);
+    date->addWidget(m_year);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Opdracht:"), m_kind);
+    form->addRow(QStringLiteral("Gebruik gegevens van:"), source);
+    form->addRow(QStringLiteral("Veld (X1):"), m_field);
+    form->addRow(QStringLiteral("Veld / waarde (X2):"), m_x2);
+    form->addRow(QStringLiteral("X1 gelijk aan X2 (R0):"), m_r0);
+    form->addRow(QStringLiteral("X1 Kleiner dan X2 (Rk):"), m_rk);
+    form->addRow(QStringLiteral("X1 Groter dan X2 (Rg):"), m_rg);
+    form->addRow(QStringLiteral("Type berekening:"), m_statistic);
+    form->addRow(QStringLiteral("Optie:"), m_option);
+    form->addRow(QStringLiteral("Dag, maand, jaar:"), date);
+    form->addRow(QStringLiteral("Datum informatie:"), m_info);
+    form->addRow(QStringLiteral("Resultaat:"), m_preview);
+
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Ok"));
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuleren"));
+    connect(box, &QDialogButtonBox::accepted, this, [this] {
+        insert();
+        accept();
+    });
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(box);
+
+    const auto update = [this] { m_preview->setText(buildFormulaCommand(spec())); };
+    connect(m_kind, &QComboBox::currentIndexChanged, this, &TFormuleOpdracht::kindChanged);
+    for (QComboBox* c : {m_kind, m_field, m_statistic, m_option, m_info})
+        connect(c, &QComboBox::currentIndexChanged, this, update);
+    for (QLineEdit* e : {m_x2, m_r0, m_rk, m_rg})
+        connect(e, &QLineEdit::textChanged, this, update);
+    for (QSpinBox* b : {m_recordId, m_day, m_month, m_year})
+        connect(b, &QSpinBox::valueChanged, this, update);
+    connect(m_other, &QRadioButton::toggled, this, update);
+    kindChanged();
+}
+
+FormulaCommandSpec TFormuleOpdracht::spec() const
+{
+    FormulaCommandSpec s;
+    s.kind = FormulaCommandSpec::Kind(m_kind->currentIndex());
+    if (m_other->isChecked() || s.kind == FormulaCommandSpec::Kind::OtherRecord)
+        s.recordId = m_recordId->value();
+    s.field = qMax(1, m_field->currentData().toInt());
+    s.x2 = m_x2->text();
+    s.r0 = m_r0->text();
+    s.rk = m_rk->text();
+    s.rg = m_rg->text();
+    s.statistic = m_statistic->currentIndex();
+    const QString option = m_option->currentData().toString();
+    if (!option.isEmpty())
+        s.statisticOption = option.front();
+    s.day = m_day->value();
+    s.month = m_month->value();
+    s.year = m_year->value();
+    s.info = m_info->currentIndex();
+    return s;
+}
+
+void TFormuleOpdracht::kindChanged()
+{
+    using K = FormulaCommandSpec::Kind;
+    const K kind = K(m_kind->currentIndex());
+    const bool compare = kind == K::Compare;
+    m_own->setEnabled(compare);
+    m_other->setEnabled(compare);
+    // Only a comparison chooses; another record is always named, the rest use their own.
+    if (!compare)
+        (kind == K::OtherRecord ? m_other : m_own)->setChecked(true);
+    m_recordId->setEnabled(compare || kind == K::OtherRecord);
+    m_field->setEnabled(kind != K::DateCode);
+    for (QLineEdit* e : {m_x2, m_r0, m_rk, m_rg})
+        e->setEnabled(compare);
+    m_statistic->setEnabled(kind == K::Statistics);
+    m_option->setEnabled(kind == K::Statistics);
+    for (QSpinBox* b : {m_day, m_month, m_year})
+        b->setEnabled(kind == K::DateCode);
+    m_info->setEnabled(kind == K::DateInfo);
+    m_preview->setText(buildFormulaCommand(spec()));
+}
+
+void TFormuleOpdracht::insert()
+{
+    if (!m_target)
+        return;
+    m_target->insert(buildFormulaCommand(spec()));
     m_target->setFocus();
 }

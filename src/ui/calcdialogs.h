@@ -2,6 +2,7 @@
 
 #include "calc/birthdays.h"
 #include "calc/equalfields.h"
+#include "calc/formulacommand.h"
 
 #include <QDialog>
 #include <functional>
@@ -168,4 +169,44 @@ private:
     QRadioButton* m_numeric;
     QRadioButton* m_all;
     QListWidget* m_list;
+};
+
+/// "Speciale opdrachten (formule)": builds one special command; "&Ok" puts it in place of
+/// the selection of the calling edit box.
+class TFormuleOpdracht final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFormuleOpdracht(const AddressFile& file, QLineEdit* target, QWidget* parent = nullptr);
+
+    /// The choices as they stand.
+    FormulaCommandSpec spec() const;
+    QComboBox* kindList() const { return m_kind; }
+    QComboBox* fieldList() const { return m_field; }
+    QLineEdit* compareWith() const { return m_x2; }
+    QComboBox* statisticList() const { return m_statistic; }
+    /// Writes the command into the calling edit box (what "&Ok" does).
+    void insert();
+
+private:
+    void kindChanged();
+
+    QLineEdit* m_target;
+    QComboBox* m_kind;
+    QRadioButton* m_own;
+    QRadioButton* m_other;
+    QSpinBox* m_recordId;
+    QComboBox* m_field;
+    QLineEdit* m_x2;
+    QLineEdit* m_r0;
+    QLineEdit* m_rk;
+    QLineEdit* m_rg;
+    QComboBox* m_statistic;
+    QComboBox* m_option;
+    QSpinBox* m_day;
+    QSpinBox* m_month;
+    QSpinBox* m_year;
+    QComboBox* m_info;
+    QLabel* m_preview;
 };

@@ -310,4 +310,24 @@ TEST_F(CalcUiTest, field_code_picker_inserts_the_chosen_code_at_the_cursor)
     EXPECT_EQ(target.text(), QStringLiteral("2*{V5}{G2}"));
 }
 
+TEST_F(CalcUiTest, command_builder_writes_the_chosen_command_in_place_of_the_selection)
+{
+    QLineEdit target;
+    target.setText(QStringLiteral("1+X"));
+    target.setSelection(2, 1);
+    TFormuleOpdracht builder(*window.file(), &target);
+    builder.kindList()->setCurrentIndex(int(FormulaCommandSpec::Kind::Statistics));
+    builder.fieldList()->setCurrentIndex(builder.fieldList()->findData(kNumber));
+    builder.statisticList()->setCurrentIndex(2);
+    builder.insert();
+    EXPECT_EQ(target.text(), QStringLiteral("1+{S2;{V1}}"));
+    // The statistic it writes is one the engine reads: the average of the column.
+    EXPECT_EQ(window.formulas()->evaluate(target.text(), window.file()->records.RecordAt(1)).value,
+              1 + 115.0);
+
+    builder.kindList()->setCurrentIndex(int(FormulaCommandSpec::Kind::Compare));
+    builder.compareWith()->setText(QStringLiteral("40"));
+    EXPECT_EQ(buildFormulaCommand(builder.spec()), QStringLiteral("{C;{V1};40}"));
+}
+
 } // namespace
