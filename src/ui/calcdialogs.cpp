@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -454,7 +455,9 @@ TVeldCode::TVeldCode(const AddressFile& file, int mode, int callingField, QLineE
 {
     setWindowTitle(QStringLiteral("Veldcode"));
     m_numeric->setChecked(true);
-    m_list->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
+    // The codes are aligned with blanks.
+    m_list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_list->setMinimumWidth(m_list->fontMetrics().averageCharWidth() * 40);
     connect(m_numeric, &QRadioButton::toggled, this, &TVeldCode::fill);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &TVeldCode::insertCurrent);
     auto* insert = button(QStringLiteral("&Invoegen"), this);
