@@ -11,6 +11,7 @@
 #include "storage/programsettings.h"
 #include "ui/calcdialogs.h"
 #include "ui/editcontrols.h"
+#include "ui/filtereditordialog.h"
 #include "ui/newedit.h"
 #include "ui/recordgrid.h"
 #include "ui/recordgridmodel.h"
@@ -280,6 +281,24 @@ TEST_F(CalcUiTest, formula_command_stores_a_changed_general_formula_and_the_grid
     window.action(CommandId::Formula)->trigger();
     EXPECT_EQ(column(kDouble), (QStringList{"15", "900", "120"}));
     EXPECT_TRUE(window.changes().hasUnsaved());
+}
+
+TEST_F(CalcUiTest, filter_condition_with_a_bracketed_formula_keeps_the_records_it_passes)
+{
+    RecordGridModel* model = window.grid()->gridModel();
+    window.grid()->view()->setCurrentIndex(model->index(0, 0)); // the selection column
+    QString error = QStringLiteral("not asked");
+    whenModal([&](QWidget* w) {
+        auto* editor = qobject_cast<TEditFilter*>(w);
+        ASSERT_NE(editor, nullptr);
+        editor->setCondition(QStringLiteral(">[{V1}*0+100]"));
+        editor->tryAccept();
+        error = editor->errorText();
+    });
+    window.action(CommandId::Filter)->trigger();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(window.file()->filter.isOn());
+    EXPECT_EQ(column(kNumber), (QStringList{"300"}));
 }
 
 TEST_F(CalcUiTest, field_code_picker_inserts_the_chosen_code_at_the_cursor)
