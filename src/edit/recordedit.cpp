@@ -187,6 +187,8 @@ EditOutcome RecordEditor::commitText(int recordIndex, int field, const QString& 
     out.changed = UndoList::valueText(rec, field) != before;
     if (out.changed && source != EditSource::Undo)
         stampEdited(target);
+    if (out.changed && m_changeHook)
+        m_changeHook(target, field);
     return out;
 }
 

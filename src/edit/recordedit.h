@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class AddressFile;
 class MessageAsker;
 class UndoList;
@@ -53,6 +55,11 @@ public:
     /// record for a master field). Refused values leave the record as it was.
     EditOutcome commitText(int recordIndex, int field, const QString& typed,
                            EditSource source = EditSource::EditScreen);
+
+    /// Called after a stored value changed (list index of the record that holds it, field):
+    /// the layers above keep number histories and computed values up to date through it.
+    using ChangeHook = std::function<void(int recordIndex, int field)>;
+    void setChangeHook(ChangeHook hook) { m_changeHook = std::move(hook); }
 
     /// Appends a new record (ID, stamps, counters, default values; filter-pass bits when a
     /// filter is on); returns its list index.
@@ -117,4 +124,5 @@ private:
     MessageAsker* m_ask;
     QString m_folder;
     bool m_fileReadOnly = false;
+    ChangeHook m_changeHook;
 };

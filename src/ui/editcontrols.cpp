@@ -5,6 +5,7 @@
 #include "edit/recordedit.h"
 #include "editcontrols_p.h"
 #include "recordgridmodel.h"
+#include "search/formulavalues.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -266,6 +267,9 @@ QString TMyComponent::valueText(int r) const
     const AddressFile* f = file();
     if (isQuery() && isAutomaticType(fieldType()))
         return f->options.value(QStringLiteral("SRC"), def()->key());
+    const int type = fieldType();
+    if ((type == 40 || type == 41) && m_host.hostFormulas())
+        return m_host.hostFormulas()->formulaDisplay(f->records.RecordAt(r), FKolnr());
     return f->records.RecordAt(r).PrintStr(FKolnr());
 }
 

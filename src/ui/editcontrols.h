@@ -8,6 +8,7 @@
 
 class AddressFile;
 class FieldDef;
+class FormulaValues;
 class QAction;
 class QCalendarWidget;
 class QDate;
@@ -81,6 +82,8 @@ public:
     virtual int placementGrid() const { return 5; }
     /// The name of the open address file (for the hint of the "[I]" label link).
     virtual QString hostFileName() const { return {}; }
+    /// The computed values of formula fields; nullptr shows their stored text.
+    virtual const FormulaValues* hostFormulas() const { return nullptr; }
 };
 
 /// One generated control: owns the platform widget (`Instance`) and its caption label

@@ -2,6 +2,7 @@
 
 #include "mainwindow_p.h"
 
+#include "calc/formulaengine.h"
 #include "core/addressfile.h"
 #include "core/messagecatalogue.h"
 #include "core/version.h"
@@ -243,7 +244,7 @@ void TSDIAppForm::runCommand(CommandId id)
             m_grid->setCurrentRow(m_file->records.LastRow());
         break;
     default:
-        if (runEditCommand(id) || runSearchCommand(id))
+        if (runEditCommand(id) || runSearchCommand(id) || runCalcCommand(id))
             break;
         // Commands of parts of the program still to come are disabled.
         break;
@@ -457,6 +458,9 @@ void TSDIAppForm::showRecordCount()
 void TSDIAppForm::showSelectionCount()
 {
     setStatus(SelectionPanel, m_file ? selectioncommands::statusText(*m_file) : QString());
+    // The selection or the records shown changed: the column totals are computed anew.
+    if (m_formulas)
+        m_formulas->totals().drop();
 }
 
 void TSDIAppForm::showInformation()

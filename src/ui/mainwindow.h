@@ -17,6 +17,7 @@
 
 class AddressFile;
 class FileCipher;
+class FormulaEngine;
 class MessageAsker;
 class QLabel;
 class QTimer;
@@ -161,6 +162,11 @@ public:
     const ChangeBits& changes() const { return m_changes; }
     QAction* action(CommandId id) const { return m_commands.action(id); }
     RecordGrid* grid() const { return m_grid; }
+    /// The formula engine of the open file; nullptr when no file is open.
+    FormulaEngine* formulas() const { return m_formulas.get(); }
+    /// Formulas or field definitions changed: compiled formulas and cached totals are dropped
+    /// and the grid and the edit screen show the values anew.
+    void formulasChanged();
     QString statusText(int panel) const;
     QStringList recentFiles() const { return m_recent.entries(); }
     void setPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
@@ -240,6 +246,11 @@ private:
     bool runSearchDeferred(DeferredCommand code, int argument);
     /// The filter button pressed on `value` of `field` (the edit screen's "Filter" item).
     void filterOnValue(int field, const QString& value);
+    // Formulas, statistics, equal fields and birthdays (mainwindow_calc.cpp).
+    bool runCalcCommand(CommandId id);
+    /// A value of record `index` changed through the edit path: its number history and the
+    /// cached totals follow.
+    void valueChanged(int index, int field);
 
     TMyReg& m_settings;
     TFilePaden m_paths;
@@ -282,4 +293,6 @@ private:
     UndoList m_undo;
     std::unique_ptr<RecordEditor> m_editor;
     TNewEdit* m_editScreen = nullptr;
+    // Computes the formula fields of the open file; lives exactly as long as the file.
+    std::unique_ptr<FormulaEngine> m_formulas;
 };

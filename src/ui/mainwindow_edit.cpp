@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "mainwindow_p.h"
 
+#include "calc/formulaengine.h"
 #include "core/addressfile.h"
 #include "edit/recordedit.h"
 #include "edit/selectioncommands.h"
@@ -125,6 +126,7 @@ bool TSDIAppForm::runEditCommand(CommandId id)
         if (!m_editScreen) {
             m_editScreen = new TNewEdit(this);
             m_editScreen->setProgramSettings(&m_settings);
+            m_editScreen->setFormulas(m_formulas.get());
             connect(m_editScreen, &TNewEdit::fileChanged, this, [this] {
                 markChanged(ChangeBits::kRecordData);
                 if (m_grid->currentRow() > 0)
@@ -388,10 +390,14 @@ void TSDIAppForm::commitPendingEdits()
 void TSDIAppForm::editFileClosing()
 {
     // The edit screen commits and lets go while the old file is still there.
-    if (m_editScreen)
+    if (m_editScreen) {
         m_editScreen->setContext(nullptr, nullptr, m_asker, m_grid);
+        m_editScreen->setFormulas(nullptr);
+    }
     m_grid->setEditor(nullptr, m_asker);
+    m_grid->gridModel()->setFormulas(nullptr);
     m_editor.reset();
+    m_formulas.reset();
 }
 
 void TSDIAppForm::editFileLoaded()
@@ -400,13 +406,24 @@ void TSDIAppForm::editFileLoaded()
     editFileClosing();
     if (!m_file)
         return;
+    m_formulas = std::make_unique<FormulaEngine>(*m_file);
+    m_grid->gridModel()->setFormulas(m_formulas.get());
+    m_grid->gridModel()->setTotalsProvider([this](int field) {
+        return m_formulas && m_file
+                   ? formattedColumnTotal(*m_formulas, field, ColumnTotals::shownScope(*m_file))
+                   : QString();
+    });
+    m_grid->gridModel()->refreshAll();
     m_editor = std::make_unique<RecordEditor>(*m_file, m_undo, m_asker);
+    m_editor->setChangeHook([this](int index, int field) { valueChanged(index, field); });
     m_editor->setFileReadOnly(m_readOnlyByLock);
     const QString path = filePath();
     m_editor->setFileFolder(path.isEmpty() ? QString() : QFileInfo(path).absolutePath());
     m_grid->setEditor(m_editor.get(), m_asker);
-    if (m_editScreen)
+    if (m_editScreen) {
+        m_editScreen->setFormulas(m_formulas.get());
         m_editScreen->setContext(m_file.get(), m_editor.get(), m_asker, m_grid);
+    }
 }
 
 void TSDIAppForm::applyReadOnly()

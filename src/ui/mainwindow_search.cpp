@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "mainwindow_p.h"
 
+#include "calc/formulaengine.h"
 #include "core/addressfile.h"
 #include "filtereditordialog.h"
 #include "recordgridmodel.h"
@@ -77,10 +78,14 @@ bool runSort(QWidget* parent, AddressFile& file, RecordGrid& grid,
     const qint32 current = follow == Follow::Never ? -1 : currentRecordId(file, grid);
     const std::vector<qint32> before = recordOrder(file);
 
+    // Formula fields sort on their computed values.
+    sortkey::SortRequest withFormulas = request;
+    if (!withFormulas.formulas)
+        withFormulas.formulas = grid.gridModel()->formulas();
     bool sorted = false;
     {
         WorkProgress progress(parent, QStringLiteral("Sorteren"), QStringLiteral("Sorteren…"));
-        sorted = sortkey::sortRecords(file, request, progress.callback());
+        sorted = sortkey::sortRecords(file, withFormulas, progress.callback());
     }
     if (!sorted) {
         status({});
@@ -148,7 +153,8 @@ void TSDIAppForm::connectSearch()
         WaitCursor wait;
         const auto [field, condition] = indexEntry(*m_file, entry);
         const qint32 current = currentRecordId(*m_file, *m_grid);
-        const filter::IndexTabResult result = filter::applyIndexTab(*m_file, field, condition);
+        const filter::IndexTabResult result =
+            filter::applyIndexTab(*m_file, field, condition, m_formulas.get());
         m_grid->reload();
         restoreCurrent(*m_file, *m_grid, current, true);
         QAction* button = action(CommandId::Filter);
@@ -281,9 +287,10 @@ bool TSDIAppForm::runSearchCommand(CommandId id)
                     break;
                 }
             QString condition;
-            TEditFilter editor(*m_file, field, nullptr, false, this);
+            TEditFilter editor(*m_file, field, m_formulas.get(), false, this);
             if (field > 0 && editor.Open(condition)) {
-                const filter::IndexTabResult tab = filter::applyIndexTab(*m_file, field, condition);
+                const filter::IndexTabResult tab =
+                    filter::applyIndexTab(*m_file, field, condition, m_formulas.get());
                 result.on = tab.on;
                 const int chosen = editor.chosenField() > 0 ? editor.chosenField() : field;
                 result.hint =

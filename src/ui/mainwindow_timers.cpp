@@ -182,8 +182,10 @@ void TSDIAppForm::runDeferred(int code, int argument)
     switch (DeferredCommand(code)) {
     case DeferredCommand::RecountRows:
     case DeferredCommand::RebuildColumns:
-        if (m_file)
+        if (m_file) {
+            formulasChanged(); // the field settings may have changed
             m_grid->reload();
+        }
         showSelectionCount();
         break;
     case DeferredCommand::RefreshRow:

@@ -80,6 +80,12 @@ public:
     /// (none owned). Call again when the file was replaced; nullptr file closes the screen.
     void setContext(AddressFile* file, RecordEditor* editor, MessageAsker* asker, RecordGrid* grid);
     void setOptions(const Options& options) { m_options = options; }
+    /// The computed values of formula fields of the open file (not owned; nullptr: none).
+    void setFormulas(const FormulaValues* formulas)
+    {
+        m_formulas = formulas;
+        m_selection.setFormulas(formulas);
+    }
     /// The program settings the window size is kept in (not owned; nullptr: kept only while
     /// the program runs).
     void setProgramSettings(TMyReg* settings) { m_settings = settings; }
@@ -138,6 +144,7 @@ public:
     MessageAsker* hostAsker() const override { return m_asker; }
     QWidget* parentFor(int field) override;
     int shownIndex() const override { return Rij; }
+    const FormulaValues* hostFormulas() const override { return m_formulas; }
     void valueCommitted(int recordIndex, int field) override;
     void controlFocused(int field) override;
 
@@ -249,6 +256,7 @@ private:
     std::vector<TMyComponent*> m_order;    // field controls in keyboard order
     QTimer* m_fitTimer = nullptr;
     Selection m_selection;
+    const FormulaValues* m_formulas = nullptr;
     QMenu* m_popup = nullptr;
     TMyReg* m_settings = nullptr;
     QSize m_savedSize; // the window size at the last close (invalid: none yet)

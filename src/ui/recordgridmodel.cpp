@@ -1,7 +1,9 @@
 #include "recordgridmodel.h"
 
 #include "core/addressfile.h"
+#include "core/fieldtypes.h"
 #include "edit/recordedit.h"
+#include "search/formulavalues.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -301,7 +303,12 @@ QString RecordGridModel::fieldText(const GridColumn& c, int index) const
     int source = index;
     if (c.masterField)
         source = m_file->recordNummer.SetRecNr(*m_file, index, c.field);
-    QString text = m_file->records.RecordAt(source).PrintStr(c.field, true);
+    const TGegevens& rec = m_file->records.RecordAt(source);
+    const int type = m_file->fields.at(c.field).type();
+    QString text = m_formulas && (type == int(FieldType::FormuleAlgemeen) ||
+                                  type == int(FieldType::FormuleLokaal))
+                       ? m_formulas->formulaDisplay(rec, c.field)
+                       : rec.PrintStr(c.field, true);
     if (c.wrap)
         return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return oneLine(std::move(text));

@@ -9,6 +9,7 @@
 #include <vector>
 
 class AddressFile;
+class FormulaValues;
 class RecordEditor;
 
 /// A stored colour value (red in the low byte, system colours as 0x80000000 + index) as a
@@ -183,6 +184,10 @@ public:
     void setSortMarker(const SortMarker& marker);
     const SortMarker& sortMarker() const { return m_sortMarker; }
 
+    /// The computed values of formula fields (not owned; nullptr shows their stored text).
+    void setFormulas(const FormulaValues* formulas) { m_formulas = formulas; }
+    const FormulaValues* formulas() const { return m_formulas; }
+
     /// Hook for the column totals: the text of the totals row for a field.
     void setTotalsProvider(std::function<QString(int field)> provider);
     /// Hook for the conditional formatting of a cell (list index, field).
@@ -208,6 +213,7 @@ private:
 
     AddressFile* m_file = nullptr;
     RecordEditor* m_editor = nullptr;
+    const FormulaValues* m_formulas = nullptr;
     GridColumns m_columns;
     std::vector<QBrush> m_columnBrushes;
     int m_recordRows = 0;
