@@ -5,6 +5,7 @@
 #include "core/addressfile.h"
 #include "core/decimaltext.h"
 #include "core/fieldformat.h"
+#include "formulavalues.h"
 #include "textmatch.h"
 
 #include <QHash>
@@ -189,7 +190,11 @@ FilterButtonResult FilterToepassen(AddressFile& file, const FilterButton& button
                 pass = rec.GetSelected();
             } else if (file.fields.isValid(button.field)) {
                 const int holder = masters.holder(i, button.field);
-                QString text = file.records.RecordAt(holder).PrintStr(button.field);
+                const TGegevens& source = file.records.RecordAt(holder);
+                const int type = file.fields.at(button.field).type();
+                QString text = button.formulas && (type == 40 || type == 41)
+                                   ? button.formulas->formulaDisplay(source, button.field)
+                                   : source.PrintStr(button.field);
                 if (typeAhead && button.ignoreCase)
                     text = textmatch::upper(text);
                 pass = textmatch::Match(wanted, text, mode, false) > 0;

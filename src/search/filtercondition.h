@@ -8,6 +8,7 @@
 #include <vector>
 
 class AddressFile;
+class FormulaValues;
 struct TFilterAttr;
 
 /// A formula compiled once by the formula engine and evaluated per record.
@@ -86,6 +87,7 @@ struct FilterButton
     QString value;           // the cell's display text, the typed text or a record ID
     bool ignoreCase = false; // TypeAhead: compare upper-cased
     bool currentIsRecord = true;
+    const FormulaValues* formulas = nullptr; // computed values of formula fields
 };
 
 struct FilterButtonResult

@@ -4,6 +4,7 @@
 
 #include "calc/formulaengine.h"
 #include "core/addressfile.h"
+#include "core/fieldtypes.h"
 #include "filtereditordialog.h"
 #include "recordgridmodel.h"
 #include "search/filtercondition.h"
@@ -311,9 +312,15 @@ bool TSDIAppForm::runSearchCommand(CommandId id)
             if (b.currentIsRecord && m_file->fields.isValid(b.field)) {
                 b.fieldName = m_file->fieldName(b.field);
                 const int holder = m_file->recordNummer.CalcMRec(*m_file, index, b.field);
-                b.value =
-                    m_file->records.RecordAt(m_file->records.isRecord(holder) ? holder : index)
-                        .PrintStr(b.field);
+                const TGegevens& source =
+                    m_file->records.RecordAt(m_file->records.isRecord(holder) ? holder : index);
+                const int type = m_file->fields.at(b.field).type();
+                // A formula column filters on what it shows, not on its (empty) stored text.
+                b.formulas = m_grid->gridModel()->formulas();
+                b.value = b.formulas && (type == int(FieldType::FormuleAlgemeen) ||
+                                         type == int(FieldType::FormuleLokaal))
+                              ? b.formulas->formulaDisplay(source, b.field)
+                              : source.PrintStr(b.field);
             }
             result = filter::FilterToepassen(*m_file, b, down);
             button->setData(result.on ? b.field : 0);
@@ -341,6 +348,7 @@ void TSDIAppForm::filterOnValue(int field, const QString& value)
     b.fieldName = m_file->fieldName(field);
     b.value = value;
     b.currentIsRecord = m_file->records.isRecord(m_grid->currentIndex());
+    b.formulas = m_grid->gridModel()->formulas();
     const filter::FilterButtonResult result = [&] {
         WaitCursor wait;
         return filter::FilterToepassen(*m_file, b, true);

@@ -301,6 +301,15 @@ TEST_F(CalcUiTest, filter_condition_with_a_bracketed_formula_keeps_the_records_i
     EXPECT_EQ(column(kNumber), (QStringList{"300"}));
 }
 
+TEST_F(CalcUiTest, filter_button_on_a_formula_cell_keeps_the_records_showing_that_value)
+{
+    RecordGridModel* model = window.grid()->gridModel();
+    window.grid()->view()->setCurrentIndex(model->index(1, model->columns().columnOf(kDouble)));
+    window.action(CommandId::Filter)->trigger();
+    EXPECT_TRUE(window.file()->filter.isOn());
+    EXPECT_EQ(column(kDouble), (QStringList{"600"}));
+}
+
 TEST_F(CalcUiTest, field_code_picker_inserts_the_chosen_code_at_the_cursor)
 {
     QLineEdit target;
