@@ -1,0 +1,110 @@
+#include "paintercanvas.h"
+
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPdfWriter>
+
+PainterCanvas::PainterCanvas(QPagedPaintDevice* device) : m_device(device)
+{
+    m_painter.begin(device);
+}
+
+PainterCanvas::~PainterCanvas()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+std::unique_ptr<PainterCanvas> PainterCanvas::pdf(const QString& path, const QString& title,
+                                                  int dpi, bool landscape)
+{
+    auto writer = std::make_unique<QPdfWriter>(path);
+    writer->setResolution(dpi);
+    writer->setTitle(title);
+    writer->setCreator(QStringLiteral("Lumidex"));
+    writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0)));
+    auto canvas = std::make_unique<PainterCanvas>(writer.get());
+    canvas->m_ownWriter = std::move(writer);
+    return canvas;
+}
+
+int PainterCanvas::resolutionX() const
+{
+    return m_device->logicalDpiX();
+}
+int PainterCanvas::resolutionY() const
+{
+    return m_device->logicalDpiY();
+}
+
+QSize PainterCanvas::sheetSize() const
+{
+    return m_device->pageLayout().fullRectPixels(m_device->logicalDpiX()).size();
+}
+
+QMargins PainterCanvas::gutters() const
+{
+    const QPageLayout layout = m_device->pageLayout();
+    const QRect full = layout.fullRectPixels(m_device->logicalDpiX());
+    const QRect paint = layout.paintRectPixels(m_device->logicalDpiX());
+    return QMargins(paint.left() - full.left(), paint.top() - full.top(),
+                    full.right() - paint.right(), full.bottom() - paint.bottom());
+}
+
+void PainterCanvas::setFont(const PrintFont& font)
+{
+    m_font = QFont(font.family.isEmpty() ? QStringLiteral("DejaVu Sans") : font.family);
+    m_font.setPointSize(qBound(1, font.pointSize, 500));
+    m_font.setBold(font.style & 1);
+    m_font.setItalic(font.style & 2);
+    m_font.setUnderline(font.style & 4);
+    m_font.setStrikeOut(font.style & 8);
+    m_painter.setFont(m_font);
+    const QFontMetrics fm(m_font, m_device);
+    m_ascent = fm.ascent();
+    m_lineHeight = fm.height() + fm.leading();
+}
+
+int PainterCanvas::textWidth(const QString& text) const
+{
+    return QFontMetrics(m_font, m_device).horizontalAdvance(text);
+}
+
+int PainterCanvas::lineHeight() const
+{
+    return m_lineHeight;
+}
+
+void PainterCanvas::drawText(int x, int y, const QString& text, QColor colour)
+{
+    m_painter.setPen(colour);
+    m_painter.drawText(x, y + m_ascent, text);
+}
+
+void PainterCanvas::drawLine(int x1, int y1, int x2, int y2, int width, QColor colour)
+{
+    m_painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+    m_painter.drawLine(x1, y1, x2, y2);
+}
+
+void PainterCanvas::fillRect(const QRect& rect, QColor colour)
+{
+    m_painter.fillRect(rect, colour);
+}
+
+void PainterCanvas::drawImage(const QRect& rect, const QImage& image)
+{
+    m_painter.drawImage(rect, image);
+}
+
+bool PainterCanvas::newPage()
+{
+    return m_device->newPage();
+}
+
+bool PainterCanvas::finish()
+{
+    return m_painter.end();
+}

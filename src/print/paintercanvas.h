@@ -1,0 +1,47 @@
+#pragma once
+
+#include "printcanvas.h"
+
+#include <QFont>
+#include <QPainter>
+#include <memory>
+
+class QPagedPaintDevice;
+class QPdfWriter;
+
+/// The canvas on a real device: a PDF writer or a printer, through QPainter.
+class PainterCanvas final : public PrintCanvas
+{
+public:
+    /// Paints on `device`, which must outlive the canvas.
+    explicit PainterCanvas(QPagedPaintDevice* device);
+    ~PainterCanvas() override;
+    /// A PDF file on an A4 sheet at `dpi`; check isActive() before use.
+    static std::unique_ptr<PainterCanvas> pdf(const QString& path, const QString& title,
+                                              int dpi = 300, bool landscape = false);
+    bool isActive() const { return m_painter.isActive(); }
+
+    int resolutionX() const override;
+    int resolutionY() const override;
+    QSize sheetSize() const override;
+    QMargins gutters() const override;
+
+    void setFont(const PrintFont& font) override;
+    int textWidth(const QString& text) const override;
+    int lineHeight() const override;
+
+    void drawText(int x, int y, const QString& text, QColor colour) override;
+    void drawLine(int x1, int y1, int x2, int y2, int width, QColor colour) override;
+    void fillRect(const QRect& rect, QColor colour) override;
+    void drawImage(const QRect& rect, const QImage& image) override;
+    bool newPage() override;
+    bool finish() override;
+
+private:
+    std::unique_ptr<QPdfWriter> m_ownWriter;
+    QPagedPaintDevice* m_device;
+    QPainter m_painter;
+    QFont m_font;
+    int m_ascent = 0;
+    int m_lineHeight = 0;
+};
