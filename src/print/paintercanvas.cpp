@@ -15,10 +15,10 @@ PainterCanvas::~PainterCanvas()
         m_painter.end();
 }
 
-std::unique_ptr<PainterCanvas> PainterCanvas::pdf(const QString& path, const QString& title,
-                                                  int dpi, bool landscape)
+std::unique_ptr<PainterCanvas> PainterCanvas::pdf(QIODevice* device, const QString& title, int dpi,
+                                                  bool landscape)
 {
-    auto writer = std::make_unique<QPdfWriter>(path);
+    auto writer = std::make_unique<QPdfWriter>(device);
     writer->setResolution(dpi);
     writer->setTitle(title);
     writer->setCreator(QStringLiteral("Lumidex"));

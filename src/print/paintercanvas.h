@@ -7,6 +7,7 @@
 #include <memory>
 
 class QPagedPaintDevice;
+class QIODevice;
 class QPdfWriter;
 
 /// The canvas on a real device: a PDF writer or a printer, through QPainter.
@@ -16,8 +17,9 @@ public:
     /// Paints on `device`, which must outlive the canvas.
     explicit PainterCanvas(QPagedPaintDevice* device);
     ~PainterCanvas() override;
-    /// A PDF file on an A4 sheet at `dpi`; check isActive() before use.
-    static std::unique_ptr<PainterCanvas> pdf(const QString& path, const QString& title,
+    /// A PDF document on an A4 sheet at `dpi`, written to `device` (open for writing) as
+    /// pages end; check isActive() before use.
+    static std::unique_ptr<PainterCanvas> pdf(QIODevice* device, const QString& title,
                                               int dpi = 300, bool landscape = false);
     bool isActive() const { return m_painter.isActive(); }
 
