@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kRecordIdField = 255;
+constexpr quint32 kAutoFontSize = 0x800;
 
 // Stored colours have red in the low byte.
 QColor storedColour(qint32 c)
@@ -166,7 +167,8 @@ void ListPrinter::layoutColumns(TPrintObject& po)
             po.setFont(s.font);
             // A text field wraps at its length in characters when its values are wider.
             const auto& def = m_file.fields.at(f);
-            const int wrapAt = po.GetTextWidth(QString(qMax(1, int(def.width())), u'h'));
+            // (at least ten characters: short fields are not worth wrapping)
+            const int wrapAt = po.GetTextWidth(QString(qMax(10, int(def.width())), u'h'));
             if (!(s.options & TPrintObject::kNoWrap) && isTextType(def.type()) && c.Width > wrapAt)
                 c.Width = wrapAt;
         }
@@ -180,6 +182,31 @@ void ListPrinter::layoutColumns(TPrintObject& po)
     po.TotalWidth = po.columns.size() > 1 ? last.X + last.Width : 0;
     if (framed)
         po.TotalWidth += po.ColumnSpace;
+}
+
+void ListPrinter::autoFit(TPrintObject& po)
+{
+    // The factor by which the columns may grow or must shrink to fill the printable width.
+    const auto scale = [&] {
+        int sum = 0;
+        for (size_t i = 1; i < po.columns.size(); ++i)
+            sum += po.columns[i].Width;
+        const int room = po.TotalPageWidthPixels - po.LeftMargin - po.RightMargin;
+        return sum > 0 ? double(room + sum - po.TotalWidth) / sum : 1.0;
+    };
+    int size = m_settings.font.pointSize;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int next = qBound(2, int(std::lround(size * scale())), 72);
+        if (next == size)
+            break;
+        size = next;
+        m_settings.font.pointSize = size;
+        layoutColumns(po);
+    }
+    if (scale() < 1 && size > 2) {
+        m_settings.font.pointSize = size - 1;
+        layoutColumns(po);
+    }
 }
 
 void ListPrinter::startPage(TPrintObject& po, bool first)
@@ -352,6 +379,10 @@ int ListPrinter::run(PrintCanvas& canvas, bool dry)
                                                                   : u"dd mmm yyyy",
                                 m_now, m_file.numberFormat);
     layoutColumns(po);
+    if ((s.options & kAutoFontSize) && !m_fitted) {
+        autoFit(po); // once: the real pass keeps the size the dry run found
+        m_fitted = true;
+    }
     po.StartProefPrint(dry);
     po.AantalPaginas = dry ? 0 : m_countedPages;
     po.PagNum = 1;

@@ -63,6 +63,8 @@ public:
 private:
     int run(PrintCanvas& canvas, bool dry);
     void layoutColumns(TPrintObject& po);
+    /// Sizes the list font so that the columns fill the printable width.
+    void autoFit(TPrintObject& po);
     void startPage(TPrintObject& po, bool first);
     void printRow(TPrintObject& po, int recordIndex, int printed);
     QString cellText(int recordIndex, int field) const;
@@ -77,6 +79,7 @@ private:
     QDateTime m_now;
     QStringList m_warnings;
     int m_countedPages = 0;
+    bool m_fitted = false;
     int m_rowsOnPage = 0;
     QString m_date;
     QString m_fileName;

@@ -133,7 +133,9 @@ QString TPrintObject::cutToWidth(QString text, int width) const
 void TPrintObject::WriteColumnText(int alignment, int col, QString text, QColor colour, int indent)
 {
     const PrintColumn& c = columns[size_t(col)];
-    const int room = qMax(0, c.Width - 2 * indent);
+    // Nothing is written past the right margin.
+    const int edge = TotalPageWidthPixels - RightMargin - LeftMargin;
+    const int room = qMax(0, qMin(c.Width - 2 * indent, edge - c.X - indent));
     text = cutToWidth(text, room);
     if (text.isEmpty())
         return;

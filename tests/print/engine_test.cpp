@@ -155,7 +155,7 @@ TEST(ListPrint, wrapped_field_takes_more_lines)
     for (const auto& t : canvas.ops(Kind::Text))
         if (t.rect.left() == 39)
             col1 << t.text;
-    EXPECT_EQ(col1, (QStringList{u"F1"_qs, u"abc"_qs, u"def"_qs, u"ghi"_qs}));
+    EXPECT_EQ(col1, (QStringList{u"F1"_qs, u"abc def"_qs, u"ghi"_qs})); // at least 10 wide
 }
 
 TEST(ListPrint, header_line_with_date_and_page_numbers)
@@ -214,13 +214,13 @@ TEST(ListPrint, row_taller_than_the_page_prints_clipped_once)
     auto file = makeTestFile({0, 38}, 3);
     TKixBarCode kix;
     FontRecord f = kix.letter();
-    f.setPointSize(400); // 800 pixels a line: taller than the free page below the titles
+    f.setPointSize(100); // 200 pixels a line: taller than the free page below the titles
     kix.setLetter(f);
     file->fields.setBarcode(2, kix.block());
     for (int i = 1; i <= 3; ++i)
         file->records.RecordAt(i).SetVeldStr(2, QStringLiteral("1234AB%1").arg(i));
     ListPrintSettings s = plainSettings(*file);
-    s.topMm = s.bottomMm = 50;
+    s.topMm = s.bottomMm = 130; // 512 pixels each: 145 left
     RecordingCanvas canvas;
     ListPrinter printer(*file, s, allRecords(*file));
     const int pages = printer.dryRun(canvas);
@@ -258,5 +258,31 @@ TEST(ListPrint, bars_shade_odd_rows_or_with_shade_even_the_even_ones)
         const int first = even ? 1 : 0;
         EXPECT_EQ(tops[0], rowTops[size_t(first)] - s.lineSpace);
         EXPECT_EQ(tops[1], rowTops[size_t(first + 2)] - s.lineSpace);
+    }
+}
+
+TEST(ListPrint, automatic_font_size_fits_the_columns_between_the_margins)
+{
+    auto file = makeTestFile({0, 0, 0, 0}, 5);
+    for (int i = 1; i <= 5; ++i)
+        for (int f = 1; f <= 4; ++f)
+            file->records.RecordAt(i).SetVeldStr(f, QString(18, QChar(u'a' + f)));
+    ListPrintSettings s = plainSettings(*file); // 4 x 180 + 3 x 10 pixels: too wide
+    const int room = 827 - 2 * 39;
+    for (const bool fit : {false, true}) {
+        SCOPED_TRACE(fit);
+        s.options = fit ? 0x800 : 0;
+        RecordingCanvas canvas;
+        ListPrinter printer(*file, s, allRecords(*file));
+        printer.dryRun(canvas);
+        printer.print(canvas);
+        int right = 0;
+        for (const auto& t : canvas.ops(Kind::Text))
+            right = qMax(right, t.rect.right() + 1 - 39);
+        EXPECT_LE(right, room); // never past the right margin
+        EXPECT_EQ(canvas.font().pointSize < 10, fit);
+        // The last column is cut at the margin without the fit, whole with it.
+        const auto texts = canvas.ops(Kind::Text);
+        EXPECT_EQ(texts.back().text == QString(18, u'e'), fit);
     }
 }
