@@ -16,6 +16,7 @@ int runAge(const QStringList& args);
 
 // Printing and barcode fields.
 int runPrintList(const QStringList& args);
+int runPrintForms(const QStringList& args);
 int runBarcodeSetup(const QStringList& args);
 int runBarcodeUpdate(const QStringList& args);
 
@@ -52,6 +53,7 @@ constexpr Command kCommands[] = {
      "birthdays BESTAND --field N (--days D | --month M) [--today JJJJ-MM-DD]"},
     {"age", runAge, "age --options 0xNN [--today JJJJ-MM-DD] DATUM"},
     {"print-list", runPrintList, "print-list BESTAND UIT.pdf [--ids ID,ID,...] [--profile NAAM]"},
+    {"print-forms", runPrintForms, "print-forms BESTAND UIT.pdf [--ids ID,ID,...]"},
     {"barcode-setup", runBarcodeSetup,
      "barcode-setup BESTAND --field N --sources N:OPTS[,M:OPTS...] [--copy never|always|empty] "
      "[--complete] [--lead C] [--qr [--quiet Q] [--encoding E] [--size-mm S]]"},

@@ -125,3 +125,26 @@ TEST(CliPrint, barcode_setup_refuses_bad_input_and_reports_a_forced_encoding_fau
     EXPECT_TRUE(r.err.contains("Codering \"Numeriek\" kan deze tekst niet bevatten"))
         << r.err.constData();
 }
+
+TEST(CliPrint, forms_page_count_matches_the_pdf)
+{
+    for (const char* t : {"pdfinfo", "pdftotext"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(t)).isEmpty())
+            GTEST_SKIP() << t << " missing";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"form.lx3"_qs);
+    writeAddressFile(path, 120);
+    const QString pdf = dir.filePath(u"form.pdf"_qs);
+    const CliRun r = runCli({u"print-forms"_qs, path, pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const auto m = QRegularExpression(u"^pages: (\\d+)\n$"_qs).match(QString::fromUtf8(r.out));
+    ASSERT_TRUE(m.hasMatch()) << r.out.constData();
+    EXPECT_GT(m.captured(1).toInt(), 1);
+    const auto pm = QRegularExpression(u"Pages:\\s+(\\d+)"_qs)
+                        .match(QString::fromUtf8(tool(u"pdfinfo"_qs, {pdf})));
+    ASSERT_TRUE(pm.hasMatch());
+    EXPECT_EQ(pm.captured(1).toInt(), m.captured(1).toInt());
+    const QByteArray text = tool(u"pdftotext"_qs, {pdf, u"-"_qs});
+    EXPECT_TRUE(text.contains("F1"));
+    EXPECT_TRUE(text.contains("175"));
+}
