@@ -19,6 +19,11 @@ namespace {
 
 constexpr int kRecordIdField = 255;
 constexpr quint32 kAutoFontSize = 0x800;
+const QRegularExpression& lineBreaks()
+{
+    static const QRegularExpression re(QStringLiteral("\r\n|\n|\r"));
+    return re;
+}
 
 // Stored colours have red in the low byte.
 QColor storedColour(qint32 c)
@@ -160,8 +165,12 @@ void ListPrinter::layoutColumns(TPrintObject& po)
             int widest = 0;
             for (int r : m_records) {
                 const QString text = kix ? KixStr(m_file, r, f) : cellText(r, f);
-                for (const QString& line : text.split(QRegularExpression(u"\r\n|\n|\r"_qs)))
-                    widest = qMax(widest, po.GetTextWidth(line));
+                if (text.contains(u'\n') || text.contains(u'\r')) {
+                    for (const QString& line : text.split(lineBreaks()))
+                        widest = qMax(widest, po.GetTextWidth(line));
+                } else {
+                    widest = qMax(widest, po.GetTextWidth(text));
+                }
             }
             c.Width = widest + 2 * indent;
             po.setFont(s.font);
@@ -299,7 +308,7 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
         }
         QString text = cellText(recordIndex, f);
         if (s.options & TPrintObject::kNoWrap)
-            text.replace(QRegularExpression(u"\r\n|\n|\r"_qs), u" "_qs);
+            text.replace(lineBreaks(), u" "_qs);
         cell.lines =
             (s.options & TPrintObject::kNoWrap) ? QStringList{text} : po.wrapLines(text, c.Width);
         lineCount = qMax(lineCount, int(cell.lines.size()));

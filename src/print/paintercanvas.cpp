@@ -55,6 +55,10 @@ QMargins PainterCanvas::gutters() const
 
 void PainterCanvas::setFont(const PrintFont& font)
 {
+    if (m_metrics && font == m_current)
+        return;
+    m_current = font;
+    m_widths.clear();
     m_font = QFont(font.family.isEmpty() ? QStringLiteral("DejaVu Sans") : font.family);
     m_font.setPointSize(qBound(1, font.pointSize, 500));
     m_font.setBold(font.style & 1);
@@ -62,14 +66,22 @@ void PainterCanvas::setFont(const PrintFont& font)
     m_font.setUnderline(font.style & 4);
     m_font.setStrikeOut(font.style & 8);
     m_painter.setFont(m_font);
-    const QFontMetrics fm(m_font, m_device);
-    m_ascent = fm.ascent();
-    m_lineHeight = fm.height() + fm.leading();
+    m_metrics.emplace(m_font, m_device);
+    m_ascent = m_metrics->ascent();
+    m_lineHeight = m_metrics->height() + m_metrics->leading();
 }
 
 int PainterCanvas::textWidth(const QString& text) const
 {
-    return QFontMetrics(m_font, m_device).horizontalAdvance(text);
+    if (!m_metrics)
+        return 0;
+    if (const auto it = m_widths.constFind(text); it != m_widths.constEnd())
+        return *it;
+    if (m_widths.size() > 100000)
+        m_widths.clear();
+    const int width = m_metrics->horizontalAdvance(text);
+    m_widths.insert(text, width);
+    return width;
 }
 
 int PainterCanvas::lineHeight() const

@@ -3,8 +3,11 @@
 #include "printcanvas.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <memory>
+#include <optional>
 
 class QPagedPaintDevice;
 class QIODevice;
@@ -44,6 +47,12 @@ private:
     QPagedPaintDevice* m_device;
     QPainter m_painter;
     QFont m_font;
+    std::optional<QFontMetrics> m_metrics;
+    // Widths of texts measured in the current font: lists repeat many values (places,
+    // dates), and shaping a text is the costly part of a dry run. Bounded, so memory stays
+    // flat however long the job.
+    mutable QHash<QString, int> m_widths;
+    PrintFont m_current;
     int m_ascent = 0;
     int m_lineHeight = 0;
 };

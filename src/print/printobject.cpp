@@ -277,6 +277,9 @@ QString TPrintObject::LineBreak(QString& line, int available) const
 QStringList TPrintObject::wrapLines(QString text, int available) const
 {
     QStringList lines;
+    // Most values fit on one line: no need to look for break places.
+    if (!text.contains(u'\n') && !text.contains(u'\r') && GetTextWidth(text) <= available)
+        return QStringList{text};
     while (!text.isEmpty())
         lines.append(LineBreak(text, available));
     if (lines.isEmpty())
