@@ -11,6 +11,7 @@ packages=(
     qt6-base-dev libgl-dev qt6-translations-l10n
     libgtest-dev googletest
     libssl-dev
+    libqrencode-dev poppler-utils zbar-tools
     xvfb xauth imagemagick sqlite3
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
     libxml2-utils man-db bsdextrautils dpkg-dev

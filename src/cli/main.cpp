@@ -1,7 +1,10 @@
 #include "clicommon.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 // The calculation commands.
 int runEval(const QStringList& args);
@@ -10,6 +13,12 @@ int runStats(const QStringList& args);
 int runDuplicates(const QStringList& args);
 int runBirthdays(const QStringList& args);
 int runAge(const QStringList& args);
+
+// Printing and barcode fields.
+int runPrintList(const QStringList& args);
+int runPrintForms(const QStringList& args);
+int runBarcodeSetup(const QStringList& args);
+int runBarcodeUpdate(const QStringList& args);
 
 namespace {
 
@@ -38,10 +47,17 @@ constexpr Command kCommands[] = {
     {"eval", runEval, "eval BESTAND [--record ID] [--today JJJJ-MM-DD] [--] FORMULE"},
     {"template", runTemplate, "template BESTAND --record ID [--today JJJJ-MM-DD] TEKST"},
     {"stats", runStats, "stats BESTAND --field N [--ids ID,ID,...]"},
-    {"duplicates", runDuplicates, "duplicates BESTAND --fields N[,M...] [--keep-one] [--skip-empty]"},
+    {"duplicates", runDuplicates,
+     "duplicates BESTAND --fields N[,M...] [--keep-one] [--skip-empty]"},
     {"birthdays", runBirthdays,
      "birthdays BESTAND --field N (--days D | --month M) [--today JJJJ-MM-DD]"},
     {"age", runAge, "age --options 0xNN [--today JJJJ-MM-DD] DATUM"},
+    {"print-list", runPrintList, "print-list BESTAND UIT.pdf [--ids ID,ID,...] [--profile NAAM]"},
+    {"print-forms", runPrintForms, "print-forms BESTAND UIT.pdf [--ids ID,ID,...]"},
+    {"barcode-setup", runBarcodeSetup,
+     "barcode-setup BESTAND --field N --sources N:OPTS[,M:OPTS...] [--copy never|always|empty] "
+     "[--complete] [--lead C] [--qr [--quiet Q] [--encoding E] [--size-mm S]]"},
+    {"barcode-update", runBarcodeUpdate, "barcode-update BESTAND --field N"},
     {"protect", runProtect, "protect BESTAND --mode 0|1|2|3 [--encrypt] [--field-password]"},
     {"import", runImport,
      "import IN UIT.LX3 [--encoding auto|ansi|utf8|utf16] "
@@ -60,11 +76,26 @@ int usage()
     return 1;
 }
 
+// Printing measures and draws text with fonts, which needs the GUI part of Qt (on the
+// offscreen platform: no display is used).
+bool needsFonts(int argc, char** argv)
+{
+    return argc > 1 && std::strncmp(argv[1], "print-", 6) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (needsFonts(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication& app = *application;
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.isEmpty())

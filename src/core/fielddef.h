@@ -93,6 +93,18 @@ public:
     static constexpr int kMaxFields = 100;
     static constexpr int kBarcodeBlockSize = 64;
     using BarcodeBlock = FixedBlock<kBarcodeBlockSize>;
+    /// The bytes of a barcode settings block.
+    enum BarcodeOffset
+    {
+        BarcodeOptionsOff = 0, // copy mode (bits 0..2), 0x8 begin/end char, 0x10 complete only,
+                               // 0x20 no barcode font on labels, 0x40 none in lists
+        BarcodeCountOff = 4,   // int32: number of source fields, 0..5
+        BarcodeSourcesOff = 8, // 5 x (field number byte, option byte)
+        BarcodeLeadCharOff = 18,
+        BarcodeFontOff = 20, // 44-byte font record
+    };
+    static constexpr int kBarcodeMaxSources = 5;
+    static constexpr quint8 kQrBit = 0x80; // FieldDef byte 65 of a barcode field
 
     int count() const { return int(m_defs.size()); }
     bool isValid(int field) const { return field >= 1 && field <= count(); }

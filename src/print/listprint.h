@@ -1,0 +1,86 @@
+#pragma once
+
+#include "printcanvas.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AddressFile;
+class FormulaEngine;
+class PrintImageProvider;
+class TPrintObject;
+
+/// The list print settings of a file, read from its 168-byte block and print field list.
+struct ListPrintSettings
+{
+    quint32 options = 0;
+    int shadingPercent = 5;
+    int lineWidth = 2;
+    QString ownText;
+    int topMm = 15, bottomMm = 15, leftMm = 15, rightMm = 15;
+    int lineSpace = 2;
+    PrintFont font{QStringLiteral("DejaVu Sans"), 10, 0};
+    QColor fontColour = Qt::black;
+    int theme = 0;
+    int columnSpace = 10;
+    /// Field numbers in print order (255 = the record ID).
+    std::vector<int> fields;
+
+    /// The file's settings; a file that never stored any gets the defaults and all fields.
+    static ListPrintSettings fromFile(const AddressFile& file);
+};
+
+/// Prints records as the rows of a table. The dry run that counts pages and the real pass
+/// run the same code; rows are drawn as they come, so no page is kept in memory.
+class ListPrinter final
+{
+public:
+    ListPrinter(const AddressFile& file, ListPrintSettings settings, std::vector<int> records);
+    ~ListPrinter();
+
+    void setImageProvider(PrintImageProvider* images) { m_images = images; }
+    /// The moment the header shows (the file's clock by default).
+    void setNow(const QDateTime& now) { m_now = now; }
+    /// The caption name the header shows with "file name" on.
+    void setFileName(const QString& name) { m_fileName = name; }
+    /// Called once per row; false cancels the job.
+    void setProgress(std::function<bool(int row, int rows)> progress)
+    {
+        m_progress = std::move(progress);
+    }
+
+    /// Counts the pages on `canvas` without drawing.
+    int dryRun(PrintCanvas& canvas);
+    /// Prints for real (after a dry run, so that the header knows the page count); returns
+    /// the number of pages printed, -1 when cancelled.
+    int print(PrintCanvas& canvas);
+    /// Problems the user must hear of (a QR code that could not be made, ...), each once.
+    const QStringList& warnings() const { return m_warnings; }
+
+private:
+    int run(PrintCanvas& canvas, bool dry);
+    void layoutColumns(TPrintObject& po);
+    /// Sizes the list font so that the columns fill the printable width.
+    void autoFit(TPrintObject& po);
+    void startPage(TPrintObject& po, bool first);
+    void printRow(TPrintObject& po, int recordIndex, int printed);
+    QString cellText(int recordIndex, int field) const;
+    void warn(const QString& text);
+
+    const AddressFile& m_file;
+    ListPrintSettings m_settings;
+    std::vector<int> m_records;
+    std::unique_ptr<FormulaEngine> m_engine;
+    PrintImageProvider* m_images = nullptr;
+    std::function<bool(int, int)> m_progress;
+    QDateTime m_now;
+    QStringList m_warnings;
+    int m_countedPages = 0;
+    bool m_fitted = false;
+    int m_rowsOnPage = 0;
+    QString m_date;
+    QString m_fileName;
+};
