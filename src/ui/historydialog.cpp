@@ -1,6 +1,7 @@
 // The number history of one field in one record: the list, its trend and its options.
 #include "historydialog.h"
 
+#include "calcdialogs.h"
 #include "core/addressfile.h"
 #include "core/messageasker.h"
 
@@ -83,6 +84,7 @@ THistoryNum::THistoryNum(AddressFile& file, int field, int recordIndex, bool edi
     m_restore = new QPushButton(QStringLiteral("&Herstel Waarde"), this);
     m_delete = new QPushButton(QStringLiteral("&Verwijder Waarde"), this);
     auto* copy = new QPushButton(QStringLiteral("&Kopieer naar Klembord"), this);
+    m_statistics = new QPushButton(QStringLiteral("S&tatistiek"), this);
     auto* close = new QPushButton(QStringLiteral("&Sluiten"), this);
     auto* toggle = new QPushButton(QStringLiteral(">"), this);
     toggle->setToolTip(QStringLiteral("Opties"));
@@ -120,6 +122,7 @@ THistoryNum::THistoryNum(AddressFile& file, int field, int recordIndex, bool edi
     buttons->addWidget(m_restore);
     buttons->addWidget(m_delete);
     buttons->addWidget(copy);
+    buttons->addWidget(m_statistics);
     buttons->addStretch();
     buttons->addWidget(toggle, 0, Qt::AlignRight);
     buttons->addWidget(close);
@@ -131,6 +134,10 @@ THistoryNum::THistoryNum(AddressFile& file, int field, int recordIndex, bool edi
     connect(m_restore, &QPushButton::clicked, this, &THistoryNum::restoreSelected);
     connect(m_delete, &QPushButton::clicked, this, &THistoryNum::deleteSelected);
     connect(copy, &QPushButton::clicked, this, [this] { (void)copyToClipboard(); });
+    connect(m_statistics, &QPushButton::clicked, this, [this] {
+        TBerekenStat statistics(m_file, m_field, values(), this);
+        statistics.exec();
+    });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(toggle, &QPushButton::clicked, this, [this, toggle] {
         m_panel->setVisible(!m_panel->isVisible());
@@ -176,7 +183,17 @@ void THistoryNum::fill()
     const bool any = !m_entries.empty();
     m_restore->setEnabled(m_editable && any);
     m_delete->setEnabled(m_editable && any);
+    m_statistics->setEnabled(any);
     updateTrend();
+}
+
+std::vector<double> THistoryNum::values() const
+{
+    std::vector<double> out;
+    out.reserve(m_entries.size());
+    for (const numberhistory::Entry& e : m_entries)
+        out.push_back(numberOf(e.value, m_file.numberFormat.decimalSeparator));
+    return out;
 }
 
 int THistoryNum::selectedEntry() const

@@ -38,6 +38,9 @@ public:
     QLabel* trendLabel() const { return m_trend; }
     QPushButton* restoreButton() const { return m_restore; }
     QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* statisticsButton() const { return m_statistics; }
+    /// The values of the history in the order stored (what "Statistiek" computes over).
+    std::vector<double> values() const;
 
     /// "Herstel Waarde": takes the selected value and closes.
     void restoreSelected();
@@ -74,6 +77,7 @@ private:
     QLabel* m_trend;
     QPushButton* m_restore;
     QPushButton* m_delete;
+    QPushButton* m_statistics;
     QWidget* m_panel;
     QSpinBox* m_maxItems;
     QSpinBox* m_minutes;

@@ -6,6 +6,7 @@
 #include "edit/recordedit.h"
 #include "edit/undolist.h"
 #include "recordtestfile.h"
+#include "ui/calcdialogs.h"
 #include "ui/editcontrols.h"
 #include "uitestsupport.h"
 
@@ -13,9 +14,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -84,6 +87,18 @@ TEST(HistoryDialog, ListsNewestFirstAndRemovesAnEntryOnlyAfterYes)
         << dialog.trendLabel()->toolTip().toStdString();
     EXPECT_TRUE(dialog.restoreButton()->isEnabled());
     EXPECT_TRUE(dialog.deleteButton()->isEnabled());
+
+    // "Statistiek": the figures of the history's values.
+    uitest::whenModal([](QWidget* w) {
+        auto* statistics = qobject_cast<TBerekenStat*>(w);
+        ASSERT_NE(statistics, nullptr);
+        EXPECT_EQ(statistics->fieldList()->currentText(), QStringLiteral("Historie: F1"));
+        EXPECT_FALSE(statistics->selectedChoice()->isEnabled());
+        EXPECT_TRUE(statistics->shownValue(QStringLiteral("Totaal :")).startsWith(u'6'))
+            << statistics->shownValue(QStringLiteral("Totaal :")).toStdString();
+        statistics->accept();
+    });
+    dialog.statisticsButton()->click();
 
     // The copy: all values, numbered, with their dates.
     uitest::withText<QCheckBox>(&dialog, "Kopieer alle items")->setChecked(true);
