@@ -4,6 +4,7 @@
 #include "calcdialogs.h"
 #include "core/addressfile.h"
 #include "core/messageasker.h"
+#include "storage/documentstate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,6 +116,11 @@ THistoryNum::THistoryNum(AddressFile& file, int field, int recordIndex, bool edi
     form->addRow(m_withDate);
     form->addRow(m_numbered);
     form->addRow(QStringLiteral("Bereken Trend tov:"), m_reference);
+    // The number boxes and the trend choice change the field's definition.
+    const bool locked = ChangeBits::fieldDefinitionsLocked(m_file.header);
+    m_maxItems->setEnabled(!locked);
+    m_minutes->setEnabled(!locked);
+    m_reference->setEnabled(!locked);
     m_panel->setVisible(false);
 
     auto* buttons = new QVBoxLayout;

@@ -8,6 +8,8 @@
 #include "recordtestfile.h"
 #include "ui/calcdialogs.h"
 #include "ui/editcontrols.h"
+#include "ui/newedit.h"
+#include "ui/recordgrid.h"
 #include "uitestsupport.h"
 
 #include <QAction>
@@ -17,8 +19,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -31,7 +35,7 @@ namespace {
 /// dated values (oldest first).
 std::unique_ptr<AddressFile> historyFile()
 {
-    auto file = makeTestFile({27}, 1);
+    auto file = makeTestFile({27, 0}, 1);
     qint32 next = file->settings.nextFieldKey();
     file->options.SetKID(file->fields, next, 1, 5, QString::number(numberhistory::kHistoryOption));
     file->settings.setNextFieldKey(next);
@@ -156,4 +160,41 @@ TEST(HistoryDialog, RestoreWritesTheValueBackThroughTheEditPath)
     EXPECT_FALSE(host.undo.isEmpty()) << "the restore can be undone";
     EXPECT_EQ(host.commits, 1);
     EXPECT_EQ(edit->edit()->text().trimmed().left(2), QStringLiteral("10"));
+}
+
+TEST(HistoryDialog, EditScreenMenuOffersHistoryForTheHistoryFieldOnly)
+{
+    auto file = historyFile();
+    RecordGrid grid;
+    grid.setFile(file.get());
+    UndoList undo;
+    ScriptedAsker asker;
+    RecordEditor editor(*file, undo, &asker);
+    TNewEdit edit;
+    edit.setContext(file.get(), &editor, &asker, &grid);
+    grid.setCurrentRow(1);
+    edit.Open(true);
+    (void)QTest::qWaitForWindowExposed(&edit);
+    const auto item = [&](const char* text) -> QAction* {
+        for (QAction* a : edit.popupMenu()->actions())
+            if (a->text() == QString::fromUtf8(text))
+                return a;
+        return nullptr;
+    };
+    edit.SetPopupMenu(2, 0);
+    EXPECT_EQ(item("Historie"), nullptr);
+    edit.SetPopupMenu(1, 0);
+    QAction* history = item("Historie");
+    ASSERT_NE(history, nullptr);
+
+    uitest::whenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<THistoryNum*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->list()->setCurrentItem(dialog->list()->topLevelItem(1));
+        dialog->restoreButton()->click();
+    });
+    history->trigger();
+    EXPECT_DOUBLE_EQ(file->records.RecordAt(1).VeldStr(1).toReal(), 20.0);
+    EXPECT_FALSE(undo.isEmpty());
+    edit.close();
 }
