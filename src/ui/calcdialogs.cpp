@@ -57,12 +57,10 @@ QPushButton* button(const QString& text, QWidget* parent)
 // ---- statistics
 
 TBerekenStat::TBerekenStat(const FormulaEngine& engine, int currentField, QWidget* parent)
-    : QDialog(parent), m_engine(engine), m_fields(new QComboBox(this)),
-      m_selected(new QRadioButton(QStringLiteral("&Selectie van records"), this)),
-      m_all(new QRadioButton(QStringLiteral("&Alle records"), this)), m_figures(new QGridLayout)
+    : QDialog(parent), m_engine(&engine), m_file(engine.file())
 {
-    setWindowTitle(QStringLiteral("Statistische functies"));
-    const AddressFile& file = engine.file();
+    const AddressFile& file = m_file;
+    build();
     for (int f = 1; f <= file.fieldCount(); ++f)
         if (isStatisticsField(file, f)) {
             m_fields->addItem(file.plainFieldName(f), f);
@@ -72,7 +70,31 @@ TBerekenStat::TBerekenStat(const FormulaEngine& engine, int currentField, QWidge
     const bool selection = anySelected(file);
     m_selected->setEnabled(selection);
     (selection ? m_selected : m_all)->setChecked(true);
+    connect(m_fields, &QComboBox::currentIndexChanged, this, &TBerekenStat::recompute);
+    connect(m_selected, &QRadioButton::toggled, this, &TBerekenStat::recompute);
+    recompute();
+}
 
+TBerekenStat::TBerekenStat(const AddressFile& file, int field, std::vector<double> history,
+                           QWidget* parent)
+    : QDialog(parent), m_engine(nullptr), m_file(file), m_history(std::move(history))
+{
+    build();
+    m_fields->addItem(QStringLiteral("Historie: ") + file.plainFieldName(field), field);
+    m_fields->setEnabled(false);
+    m_all->setChecked(true);
+    m_selected->setEnabled(false);
+    m_all->setEnabled(false);
+    recompute();
+}
+
+void TBerekenStat::build()
+{
+    m_fields = new QComboBox(this);
+    m_selected = new QRadioButton(QStringLiteral("&Selectie van records"), this);
+    m_all = new QRadioButton(QStringLiteral("&Alle records"), this);
+    m_figures = new QGridLayout;
+    setWindowTitle(QStringLiteral("Statistische functies"));
     auto* fieldLabel = new QLabel(QStringLiteral("&Veld"), this);
     fieldLabel->setBuddy(m_fields);
     auto* scope = new QGroupBox(QStringLiteral("Berekening van:"), this);
@@ -87,8 +109,6 @@ TBerekenStat::TBerekenStat(const FormulaEngine& engine, int currentField, QWidge
     connect(copy, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(m_clipboard); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_fields, &QComboBox::currentIndexChanged, this, &TBerekenStat::recompute);
-    connect(m_selected, &QRadioButton::toggled, this, &TBerekenStat::recompute);
 
     auto* top = new QHBoxLayout;
     top->addWidget(fieldLabel);
@@ -102,7 +122,6 @@ TBerekenStat::TBerekenStat(const FormulaEngine& engine, int currentField, QWidge
     layout->addWidget(scope);
     layout->addLayout(m_figures);
     layout->addLayout(buttons);
-    recompute();
 }
 
 bool TBerekenStat::hasFields() const
@@ -124,8 +143,10 @@ void TBerekenStat::recompute()
     if (field <= 0)
         return;
     const StatisticFigures figures =
-        fieldFigures(m_engine, field, m_selected->isEnabled() && m_selected->isChecked());
-    const std::vector<StatisticLine> lines = statisticLines(m_engine.file(), field, figures);
+        m_engine
+            ? fieldFigures(*m_engine, field, m_selected->isEnabled() && m_selected->isChecked())
+            : computeFigures(m_history);
+    const std::vector<StatisticLine> lines = statisticLines(m_file, field, figures);
     m_clipboard = statisticsClipboardText(lines);
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i >= m_lines.size()) {

@@ -22,13 +22,16 @@ class QRadioButton;
 class QSpinBox;
 
 /// "Statistische functies": the figures of one numeric or time field over the selected or
-/// the shown records.
+/// the shown records, or (history mode) over the values of one record's number history.
 class TBerekenStat final : public QDialog
 {
     Q_OBJECT
 
 public:
     TBerekenStat(const FormulaEngine& engine, int currentField, QWidget* parent = nullptr);
+    /// History mode: the figures of `history` (the values in the order stored) of `field`.
+    TBerekenStat(const AddressFile& file, int field, std::vector<double> history,
+                 QWidget* parent = nullptr);
 
     /// Whether the file has a field the figures can be computed over (else message 99).
     bool hasFields() const;
@@ -39,9 +42,12 @@ public:
     QRadioButton* allChoice() const { return m_all; }
 
 private:
+    void build();
     void recompute();
 
-    const FormulaEngine& m_engine;
+    const FormulaEngine* m_engine; // nullptr in history mode
+    const AddressFile& m_file;
+    std::vector<double> m_history;
     QComboBox* m_fields;
     QRadioButton* m_selected;
     QRadioButton* m_all;

@@ -134,6 +134,11 @@ public:
     /// Whether the control holds typing that is not stored yet.
     bool isBeingTyped() const;
     void SetFocus();
+    /// Whether the field keeps a number history (not on the query form).
+    bool hasHistory() const;
+    /// "Historie": shows the history of the record shown; a value chosen to restore is
+    /// stored through the edit path like a typed value.
+    void ShowHistory();
     /// The text the control holds now (for the grid's painting of an open editor).
     virtual QString currentText() const;
 
@@ -232,7 +237,8 @@ public:
     int maskNr() const { return MaskNr; }
 
     /// The button inside the edit: "Open Kalender" for dates, "Vul Huidige Tijd in" for
-    /// times that fill the current time; nullptr for other fields.
+    /// times that fill the current time, "Toon Historie" for fields with a number history;
+    /// nullptr for other fields.
     QAction* linkButton() const;
     /// What the button does: opens the calendar or fills the current time.
     void ActivateLink();

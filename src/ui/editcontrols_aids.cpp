@@ -1,10 +1,13 @@
-// The link button of a masked edit: the calendar of a date field and the current time of a
-// time field. Whatever they fill in is committed like typed text, through the edit path.
+// The link button of a masked edit: the calendar of a date field, the current time of a
+// time field and the history of a number field. Whatever they fill in is committed like
+// typed text, through the edit path.
 #include "editcontrols.h"
 
+#include "calc/numberhistory.h"
 #include "core/addressfile.h"
 #include "core/clock.h"
 #include "editcontrols_p.h"
+#include "historydialog.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -64,6 +67,9 @@ void TMyMaskEdit::setupLinkButton()
     } else if (onScreen && hasCurrentTimeButton()) {
         hint = QStringLiteral("Vul Huidige Tijd in");
         icon = QStyle::SP_BrowserReload;
+    } else if (FEdit == editmode::kEdit && hasHistory()) {
+        hint = QStringLiteral("Toon Historie");
+        icon = QStyle::SP_FileDialogContentsView;
     }
     if (hint.isEmpty()) {
         delete m_linkButton.data();
@@ -78,17 +84,52 @@ void TMyMaskEdit::setupLinkButton()
     button->setIcon(e->style()->standardIcon(icon));
     button->setText(hint);
     button->setToolTip(hint);
-    button->setEnabled(!m_readOnly);
+    button->setEnabled(!m_readOnly || hasHistory());
 }
 
 void TMyMaskEdit::ActivateLink()
 {
-    if (m_readOnly || !def())
+    if (!def())
+        return;
+    if (hasHistory() && fieldType() != 33 && !hasCurrentTimeButton()) {
+        ShowHistory();
+        return;
+    }
+    if (m_readOnly)
         return;
     if (fieldType() == 33)
         openCalendar();
     else if (hasCurrentTimeButton())
         fillCurrentTime();
+}
+
+bool TMyComponent::hasHistory() const
+{
+    const AddressFile* f = file();
+    return f && def() && !isQuery() && numberhistory::hasHistory(*f, FKolnr());
+}
+
+void TMyComponent::ShowHistory()
+{
+    AddressFile* f = file();
+    MessageAsker* asker = m_host.hostAsker();
+    if (!f || !asker || !hasHistory())
+        return;
+    const int field = FKolnr();
+    const int shown = m_shownRecord >= 0 ? m_shownRecord : m_host.shownIndex();
+    const int rec = recordFor(shown);
+    if (!f->records.isRecord(rec))
+        return;
+    // What is being typed is stored first, so that the history shows it.
+    if (!IsReadOnly() && !MyOnExit())
+        return;
+    THistoryNum dialog(*f, field, rec, !IsReadOnly(), *asker,
+                       Instance ? Instance->window() : nullptr);
+    const QString value = dialog.Open();
+    if (dialog.historyChanged())
+        m_host.valueCommitted(rec, field);
+    if (!value.isEmpty() && !IsReadOnly())
+        (void)commitText(value);
 }
 
 void TMyMaskEdit::fillCurrentTime()

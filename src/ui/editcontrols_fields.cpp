@@ -294,7 +294,7 @@ void TMyMaskEdit::SetReadOnly(bool readOnly)
     if (QLineEdit* e = edit())
         e->setReadOnly(readOnly);
     if (QAction* button = linkButton())
-        button->setEnabled(!readOnly);
+        button->setEnabled(!readOnly || hasHistory());
     TMyComponent::SetReadOnly(readOnly);
 }
 

@@ -220,6 +220,14 @@ void TNewEdit::SetPopupMenu(int Kolnr, int Mode)
         });
     }
 
+    if (FBewerken && control->hasHistory()) {
+        m_popup->addSeparator();
+        add(QStringLiteral("Historie"), true, [this, Kolnr] {
+            if (TMyComponent* c = FindControl(Kolnr))
+                c->ShowHistory();
+        });
+    }
+
     m_popup->addSeparator();
     add(QStringLiteral("Filter"), !(Mode & kNoFilterBit) && !MoveON, [this, Kolnr] {
         if (!FBewerken) {
