@@ -5,21 +5,11 @@
 # RUNS runs, the ratio ours / SQLite (at most 1.0 is the target) and our peak memory beside
 # the CSV's size (at most 3x is the target).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-# LUMIDEX_NO_SETUP=1 uses the build in LUMIDEX_BUILD_DIR as it is.
-if [ -z "${LUMIDEX_NO_SETUP:-}" ]; then
-    source "$root/scripts/setup.sh"
-else
-    build="${LUMIDEX_BUILD_DIR:-$root/build}"
-fi
-out="$root/bench/out"
-mkdir -p "$out"
-cli="$build/src/cli/lumidex-cli"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 runs="${RUNS:-3}"
 n="${RECORDS:-1000000}"
 
-file="$out/exchange-$n.LX3"
-[ -f "$file" ] || "$cli" generate "$file" --records "$n" --seed 42
+file="$(generated_file "$n")"
 csv="$out/exchange-$n.csv"
 "$cli" export "$file" "$csv" --encoding utf8
 csvbytes=$(stat -c %s "$csv")

@@ -6,24 +6,14 @@
 # ratio ours / SQLite (at most 1.5 is the target). "display" (the column as the grid shows it,
 # formatted) has no SQLite counterpart.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-# LUMIDEX_NO_SETUP=1 uses the build in LUMIDEX_BUILD_DIR as it is.
-if [ -z "${LUMIDEX_NO_SETUP:-}" ]; then
-    source "$root/scripts/setup.sh"
-else
-    build="${LUMIDEX_BUILD_DIR:-$root/build}"
-fi
-out="$root/bench/out"
-mkdir -p "$out"
-cli="$build/src/cli/lumidex-cli"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 runs="${RUNS:-5}"
 n="${RECORDS:-1000000}"
 
 # The benchmark program, built with the project.
 bench="$build/bench/lumidex-bench-formula"
 
-file="$out/bench-$n.LX3"
-[ -f "$file" ] || "$cli" generate "$file" --records "$n" --seed 42
+file="$(generated_file "$n")"
 db="$out/formula-$n.sqlite"
 if [ ! -f "$db" ] || [ "$file" -nt "$db" ]; then
     tsv="$out/formula-$n.tsv"

@@ -4,16 +4,7 @@
 # that memory does not grow with the pages, and a 10,000-record list with a QR column.
 # Target: the dry run of the million-record list under 10 s; memory flat in the pages.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-# LUMIDEX_NO_SETUP=1 uses the build in LUMIDEX_BUILD_DIR as it is.
-if [ -z "${LUMIDEX_NO_SETUP:-}" ]; then
-    source "$root/scripts/setup.sh"
-else
-    build="${LUMIDEX_BUILD_DIR:-$root/build}"
-fi
-out="$root/bench/out"
-mkdir -p "$out"
-cli="$build/src/cli/lumidex-cli"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 n="${RECORDS:-1000000}"
 
 # The benchmark program, built with the project.
@@ -30,10 +21,8 @@ row() {
                (r > 0 ? p / (r/1000) : 0), m/1024 }'
 }
 
-big="$out/bench-$n.LX3"
-[ -f "$big" ] || "$cli" generate "$big" --records "$n" --seed 42
-small="$out/bench-100000.LX3"
-[ -f "$small" ] || "$cli" generate "$small" --records 100000 --seed 42
+big="$(generated_file "$n")"
+small="$(generated_file 100000)"
 qr="$out/bench-qr-10000.LX3"
 if [ ! -f "$qr" ]; then
     "$bench" --make-qr 10000 "$qr"

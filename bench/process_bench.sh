@@ -8,22 +8,12 @@
 # target) and the peak memory of each process.
 #   RUNS=5 RECORDS=1000000 bench/process_bench.sh
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-# LUMIDEX_NO_SETUP=1 uses the build in LUMIDEX_BUILD_DIR as it is.
-if [ -z "${LUMIDEX_NO_SETUP:-}" ]; then
-    source "$root/scripts/setup.sh"
-else
-    build="${LUMIDEX_BUILD_DIR:-$root/build}"
-fi
-out="$root/bench/out"
-mkdir -p "$out"
-cli="$build/src/cli/lumidex-cli"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 bench="$build/bench/lumidex-bench-search"
 runs="${RUNS:-5}"
 n="${RECORDS:-1000000}"
 
-file="$out/bench-$n.LX3"
-[ -f "$file" ] || "$cli" generate "$file" --records "$n" --seed 42
+file="$(generated_file "$n")"
 db="$out/process-$n.sqlite"
 source "$root/bench/records_db.sh"
 records_db "$file" "$db"

@@ -4,22 +4,12 @@
 # once, then only the query is timed (ORDER BY, LIKE, WHERE; the result rows go to /dev/null).
 # Prints medians in ms and the ratio ours / SQLite (at most 1.0 is the target).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-# LUMIDEX_NO_SETUP=1 uses the build in LUMIDEX_BUILD_DIR as it is.
-if [ -z "${LUMIDEX_NO_SETUP:-}" ]; then
-    source "$root/scripts/setup.sh"
-else
-    build="${LUMIDEX_BUILD_DIR:-$root/build}"
-fi
-out="$root/bench/out"
-mkdir -p "$out"
-cli="$build/src/cli/lumidex-cli"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 bench="$build/bench/lumidex-bench-search"
 runs="${RUNS:-5}"
 n="${RECORDS:-1000000}"
 
-file="$out/bench-$n.LX3"
-[ -f "$file" ] || "$cli" generate "$file" --records "$n" --seed 42
+file="$(generated_file "$n")"
 db="$out/bench-$n.sqlite"
 if [ ! -f "$db" ] || [ "$file" -nt "$db" ]; then
     tsv="$out/bench-$n.tsv"
