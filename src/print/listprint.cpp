@@ -280,10 +280,15 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
     std::vector<Cell> cells(po.columns.size());
     int single = lineHeight;
     int lineCount = 1;
+    // A column that starts past the right margin prints nothing, so it must not make the row
+    // taller either.
+    const int edge = po.TotalPageWidthPixels - po.RightMargin - po.LeftMargin;
     for (size_t i = 1; i < po.columns.size(); ++i) {
         const PrintColumn& c = po.columns[i];
         Cell& cell = cells[i];
         cell.font = s.font;
+        if (c.X >= edge)
+            continue;
         const int f = c.Knr;
         if (isQrField(m_file, f)) {
             cell.qr = true;

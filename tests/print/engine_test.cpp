@@ -158,6 +158,33 @@ TEST(ListPrint, wrapped_field_takes_more_lines)
     EXPECT_EQ(col1, (QStringList{u"F1"_qs, u"abc def"_qs, u"ghi"_qs})); // at least 10 wide
 }
 
+TEST(ListPrint, column_past_the_right_margin_does_not_make_rows_taller)
+{
+    // Column 1 fills the page, so column 2 starts past the right margin and is not printed;
+    // its wrapping value must not push the next row down.
+    const auto secondRowTop = [](const QString& hiddenValue) {
+        auto file = listFile(2);
+        file->fields.at(1).setWidth(100);
+        file->fields.at(2).setWidth(10);
+        for (int i = 1; i <= 2; ++i) {
+            file->records.RecordAt(i).SetVeldStr(1, QString(90, QChar(u'x')));
+            file->records.RecordAt(i).SetVeldStr(2, hiddenValue);
+        }
+        RecordingCanvas canvas;
+        ListPrinter printer(*file, plainSettings(*file), allRecords(*file));
+        printer.dryRun(canvas);
+        printer.print(canvas);
+        QList<int> tops;
+        for (const auto& t : canvas.ops(Kind::Text))
+            if (t.text.startsWith(u'x'))
+                tops << t.rect.top();
+        return tops.size() == 2 ? tops.at(1) - tops.at(0) : -1;
+    };
+    const int oneLine = secondRowTop(u"kort"_qs);
+    ASSERT_GT(oneLine, 0);
+    EXPECT_EQ(secondRowTop(u"aaa bbb ccc ddd eee fff ggg hhh"_qs), oneLine);
+}
+
 TEST(ListPrint, header_line_with_date_and_page_numbers)
 {
     auto file = listFile(200);
