@@ -484,9 +484,11 @@ QString FormatDate(const AddressFile& file, int field, const dateformat::DatePar
                 pattern.prepend((options & 0x10) ? QStringLiteral("dddd ")
                                                  : QStringLiteral("ddd "));
         }
-        return dateformat::format(pattern,
-                                  QDateTime(date.date(), time.isValid() ? time : QTime(0, 0)),
-                                  file.numberFormat);
+        // The stored wall-clock value is formatted as it is: a time-zone-free date-time costs
+        // no zone lookup per value and shows a time in a daylight-saving gap unchanged.
+        return dateformat::format(
+            pattern, QDateTime(date.date(), time.isValid() ? time : QTime(0, 0), Qt::UTC),
+            file.numberFormat);
     }
 
     // Parts that are no date are shown as they are, each at least two characters wide.

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -376,6 +378,28 @@ TEST_F(FieldFormatTest, DateTimeStampsFromDosAndDayNumbers)
     ASSERT_TRUE(r.SetVeldValue(1, FieldValue::integer(dosdatetime::fromDateTime(
                                       QDateTime(QDate(2025, 6, 18), QTime(8, 0))))));
     EXPECT_EQ(r.PrintStr(1), QStringLiteral("Over 3 dg"));
+}
+
+TEST_F(FieldFormatTest, StampInADaylightSavingGapShowsAsStored)
+{
+    // 02:30 on the last Sunday of March does not exist in Dutch local time; the stored
+    // wall-clock value must still show as it is, whatever the machine's zone.
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Amsterdam");
+    tzset();
+    auto f = makeFile({36});
+    f->fields.at(1).setU8(FieldDef::Flags1Off, 0x04);
+    TGegevens& r = f->records.RecordAt(1);
+    const qint32 dos =
+        dosdatetime::fromDateTime(QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC));
+    ASSERT_TRUE(r.SetVeldValue(1, FieldValue::integer(dos)));
+    const QString shown = r.PrintStr(1);
+    if (oldZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldZone);
+    tzset();
+    EXPECT_EQ(shown, QStringLiteral("31-03-2024  02:30"));
 }
 
 TEST_F(FieldFormatTest, AgeTexts)
