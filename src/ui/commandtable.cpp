@@ -57,7 +57,7 @@ constexpr CommandSpec kCommands[] = {
     {C::FieldOperations, M::Edit, nullptr, "V&eld bewerkingen ...", "", "Zoek & vervang en meer ...", true, E::Writable, V::Shown, false},
     {C::SplitFields, M::Edit, nullptr, "Ve&lden splitsen ...", "", "Velden splitsen & samenvoegen", false, E::Writable, V::Shown, false},
     {C::Undo, M::Edit, nullptr, "&Ongedaan maken ...", "Ctrl+Z", "Laatste bewerking(en) ongedaan maken", true, E::Writable, V::Shown, true},
-    {C::CopyField, M::Edit, nullptr, "Kopieer vel&d", "", "Kopieer geselecteerd veld naar klembord (Ctrl+C)", true, E::FileOpen, V::Shown, false},
+    {C::CopyField, M::Edit, nullptr, "Kopieer vel&d", "", "Kopieer geselecteerd veld naar klembord (Ctrl+C)", true, E::FileOpen, V::Shown, true},
     {C::CopyRecord, M::Edit, nullptr, "&Kopieer record ...", "Ctrl+R", "Record kopiëren naar het klembord", false, E::FileOpen, V::Shown, false},
     {C::Paste, M::Edit, nullptr, "&Plakken", "Ctrl+P", "Gegevens van klembord plakken", false, E::Writable, V::Shown, false},
     {C::Email, M::Edit, nullptr, "E-&mail ...", "", "", true, E::FileOpen, V::Shown, false},

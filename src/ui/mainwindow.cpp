@@ -135,6 +135,7 @@ TSDIAppForm::TSDIAppForm(TMyReg& settings, MessageAsker* asker, QWidget* parent)
     connectCommands();
     connectEdit();
     connectSearch();
+    connectGridMenus();
     m_recent.setEntries(m_settings.recentFiles());
 
     auto* layout = new QVBoxLayout(m_centre);
@@ -234,6 +235,9 @@ void TSDIAppForm::runCommand(CommandId id)
         break;
     case CommandId::Information:
         showInformation();
+        break;
+    case CommandId::CopyField:
+        copyCurrentField();
         break;
     case CommandId::FirstRecord:
         if (m_file && m_file->records.LastRow() > 0)
@@ -429,6 +433,7 @@ void TSDIAppForm::UpdateCaptionAndCommands()
         action(id)->setEnabled(action(id)->isEnabled() && condition);
     };
     narrow(CommandId::Undo, !m_undo.isEmpty());
+    narrow(CommandId::CopyField, m_grid->hasCurrentRecordCell());
     narrow(CommandId::PreviousSelected, selected > 0);
     narrow(CommandId::NextSelected, selected > 0 || cells > 0);
     narrow(CommandId::SaveSelected, selected > 0);

@@ -224,6 +224,12 @@ private:
     // when `id` was one of them.
     void connectEdit();
     bool runEditCommand(CommandId id);
+    // The grid's clipboard keys and its context menus (mainwindow_menus.cpp).
+    void connectGridMenus();
+    /// Copies the current cell's text, as the grid shows it, to the clipboard.
+    void copyCurrentField();
+    /// The record context menu at a global position.
+    void showRecordMenu(const QPoint& globalPos);
     /// The file was replaced (opened, new): undo list emptied, edit path and screens rebound.
     void editFileLoaded();
     /// The file is about to be replaced or closed: the edit screen and the grid editor let go

@@ -610,6 +610,20 @@ QModelIndex RecordGrid::current() const
     return m_view->currentIndex();
 }
 
+bool RecordGrid::hasCurrentRecordCell() const
+{
+    const QModelIndex cur = current();
+    return m_file && cur.isValid() && m_model->indexOfRow(cur.row()) >= 0 &&
+           m_model->columns().fieldOf(cur.column()) != GridColumn::kSelectionField;
+}
+
+QString RecordGrid::currentCellText() const
+{
+    if (!hasCurrentRecordCell())
+        return {};
+    return m_model->data(current(), Qt::DisplayRole).toString();
+}
+
 int RecordGrid::firstFieldColumn() const
 {
     const int first = m_model->columns().hasRecordId() ? 2 : 1;
@@ -689,6 +703,7 @@ void RecordGrid::currentChanged(const QModelIndex& now, const QModelIndex& previ
         clearQuickSearch();
     // The fixed cells of the current row are marked.
     m_view->viewport()->update();
+    Q_EMIT currentCellChanged();
     const int index = now.isValid() ? m_model->indexOfRow(now.row()) : -1;
     if (index == m_lastRecord)
         return;

@@ -64,6 +64,10 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
     int currentIndex() const;
+    /// Whether the current cell shows a field (or the record ID) of a record.
+    bool hasCurrentRecordCell() const;
+    /// The text of the current cell as the grid shows it; empty when no record cell is current.
+    QString currentCellText() const;
     /// Makes the cell of `field` on grid row `row` (1-based) current, optionally centred;
     /// false when the grid does not show that field or row.
     bool setCurrentField(int row, int field, bool centre = false);
@@ -104,6 +108,8 @@ Q_SIGNALS:
     /// The user asked to open a record (double click, Enter); the list index.
     void recordActivated(int index);
     void currentRecordChanged(int index);
+    /// Another cell (or none) became current.
+    void currentCellChanged();
     /// Records were selected or deselected in the grid.
     void recordSelectionChanged();
     /// A header click asks to sort on `field` (0 = record ID).

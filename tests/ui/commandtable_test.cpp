@@ -201,6 +201,7 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Bewerk ...",
                                                     "Nieuw record",
                                                     "Verwijder record ...",
+                                                    "Kopieer veld",
                                                     "Sorteren ...",
                                                     "Statistische berekening ...",
                                                     "Selecteren / Zoeken ...",

@@ -1,0 +1,138 @@
+#include "ui/mainwindow.h"
+
+#include "core/addressfile.h"
+#include "core/messageasker.h"
+#include "storage/programsettings.h"
+#include "ui/recordgrid.h"
+#include "ui/recordgridmodel.h"
+#include "uitestsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMenu>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GridMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(LUMIDEX_SAMPLE_FILE), sample));
+        window.start({sample, {}, {}});
+        ASSERT_NE(window.file(), nullptr);
+        window.show();
+        QApplication::clipboard()->setText(QStringLiteral("vooraf"));
+    }
+    void TearDown() override
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+
+    QTableView* view() const { return window.grid()->view(); }
+    QMenu* openMenu()
+    {
+        QTest::keyClick(view(), Qt::Key_F10, Qt::ShiftModifier);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    static QStringList texts(const QMenu* menu)
+    {
+        QStringList out;
+        for (const QAction* a : menu->actions())
+            out << a->text();
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString sample = dir.filePath(QStringLiteral("Voorbeeld.LX3"));
+    TMyReg settings{dir.filePath(QStringLiteral("lumidex.ini"))};
+    ScriptedAsker asker;
+    TSDIAppForm window{settings, &asker};
+};
+
+TEST_F(GridMenuTest, ctrl_c_copies_the_current_field_as_shown_and_ctrl_v_changes_nothing)
+{
+    RecordGrid* grid = window.grid();
+    const auto shown = [&] {
+        const QModelIndex cur = view()->currentIndex();
+        return grid->gridModel()->cellText(cur.row(), cur.column());
+    };
+    ASSERT_TRUE(grid->setCurrentField(3, 1));
+    const QString stored = shown();
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_TRUE(window.action(CommandId::CopyField)->isEnabled());
+
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), stored);
+
+    // Another cell, through the menu command.
+    ASSERT_TRUE(grid->setCurrentField(5, 1));
+    window.action(CommandId::CopyField)->trigger();
+    ASSERT_NE(shown(), stored);
+    EXPECT_EQ(QApplication::clipboard()->text(), shown());
+
+    // Pasting records is not there yet: Ctrl+V leaves records and file untouched.
+    const int count = window.file()->records.recordCount();
+    const QString title = window.windowTitle();
+    QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(window.file()->records.recordCount(), count);
+    EXPECT_EQ(window.windowTitle(), title);
+    EXPECT_EQ(grid->currentRow(), 5);
+}
+
+TEST_F(GridMenuTest, the_record_menu_offers_the_working_record_commands)
+{
+    ASSERT_TRUE(window.grid()->setCurrentField(2, 1));
+    QMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(menu), (QStringList{"Be&werk...", "&Nieuw record", "&Verwijder record...",
+                                        "K&opieer veld", "Filter toepassen"}));
+    for (const QAction* a : menu->actions())
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+
+    // Its copy item copies the current field once the menu has closed.
+    menu->actions().at(3)->trigger();
+    menu->close();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::clipboard()->text(), window.grid()->currentCellText());
+    EXPECT_NE(QApplication::clipboard()->text(), QStringLiteral("vooraf"));
+}
+
+TEST_F(GridMenuTest, the_right_button_makes_the_cell_current_and_opens_the_menu)
+{
+    RecordGrid* grid = window.grid();
+    ASSERT_TRUE(grid->setCurrentField(1, 1));
+    const QModelIndex target = grid->model()->index(4, view()->currentIndex().column());
+    const QRect cell = view()->visualRect(target);
+    ASSERT_TRUE(cell.isValid());
+    QTest::mousePress(view()->viewport(), Qt::RightButton, {}, cell.center());
+    EXPECT_EQ(view()->currentIndex().row(), target.row());
+    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(texts(menu).contains(QStringLiteral("K&opieer veld")));
+}
+
+TEST_F(GridMenuTest, a_read_only_file_disables_the_changing_items)
+{
+    window.file()->header.setFlags(window.file()->header.flags() | 2u);
+    ASSERT_EQ(window.file()->header.protectionMode(), 2);
+    window.UpdateCaptionAndCommands();
+    QMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    for (const QAction* a : menu->actions()) {
+        const bool changes = a->text() == "&Nieuw record" || a->text() == "&Verwijder record...";
+        EXPECT_EQ(a->isEnabled(), !changes) << a->text().toStdString();
+    }
+}
+
+} // namespace
