@@ -230,6 +230,8 @@ private:
     void copyCurrentField();
     /// The record context menu at a global position.
     void showRecordMenu(const QPoint& globalPos);
+    /// The column context menu of grid column `column` at a global position.
+    void showColumnMenu(int column, const QPoint& globalPos);
     /// The file was replaced (opened, new): undo list emptied, edit path and screens rebound.
     void editFileLoaded();
     /// The file is about to be replaced or closed: the edit screen and the grid editor let go

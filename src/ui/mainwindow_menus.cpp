@@ -2,11 +2,16 @@
 
 #include "core/addressfile.h"
 #include "recordgrid.h"
+#include "recordgridmodel.h"
+#include "storage/documentstate.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QMenu>
+#include <QTableView>
 
 namespace {
 
@@ -17,6 +22,10 @@ struct RecordMenuItem
 };
 
 // The record context menu; items whose command does nothing yet are left out.
+constexpr quint8 kRecordIdColumn = 0x40; // header display byte 0
+constexpr quint8 kFixedWidth = 0x01;     // column flags
+constexpr quint8 kWordWrap = 0x08;       // field flags 1, multi-line fields
+
 constexpr RecordMenuItem kRecordMenu[] = {
     {CommandId::Edit, "Be&werk..."},
     {CommandId::NewRecord, "&Nieuw record"},
@@ -43,6 +52,13 @@ void TSDIAppForm::connectGridMenus()
     });
     connect(m_grid, &RecordGrid::currentCellChanged, this, [this] { UpdateCaptionAndCommands(); });
     connect(m_grid, &RecordGrid::contextMenuRequested, this, &TSDIAppForm::showRecordMenu);
+    QHeaderView* header = m_grid->view()->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](QPoint pos) {
+        const int column = header->logicalIndexAt(pos);
+        if (column >= 0)
+            showColumnMenu(column, header->mapToGlobal(pos));
+    });
 }
 
 void TSDIAppForm::copyCurrentField()
@@ -74,5 +90,77 @@ void TSDIAppForm::showRecordMenu(const QPoint& globalPos)
         connect(
             entry, &QAction::triggered, this, [this, id] { runCommand(id); }, Qt::QueuedConnection);
     }
+    menu->popup(globalPos);
+}
+
+void TSDIAppForm::showColumnMenu(int column, const QPoint& globalPos)
+{
+    if (!m_file)
+        return;
+    const GridColumns& columns = m_grid->gridModel()->columns();
+    const int field = columns.fieldOf(column);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("columnMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool writable = !isReadOnly();
+    // Each change is stored in the layout and shown at once, after the menu has closed.
+    const auto addToggle = [&](const QString& text, bool checked, auto change) {
+        QAction* entry = menu->addAction(text);
+        entry->setCheckable(true);
+        entry->setChecked(checked);
+        entry->setEnabled(writable);
+        connect(
+            entry, &QAction::triggered, this,
+            [this, change] {
+                if (!m_file || isReadOnly())
+                    return;
+                const bool full = change(*m_file);
+                markChanged(ChangeBits::kLayout);
+                m_grid->reload();
+                if (full)
+                    m_grid->recomputeLayout();
+                UpdateCaptionAndCommands();
+            },
+            Qt::QueuedConnection);
+        return entry;
+    };
+
+    if (field > 0 && field <= m_file->fields.count()) {
+        const FieldDef& def = m_file->fields.at(field);
+        if (m_file->fields.IsFieldKind(19, field))
+            addToggle(QStringLiteral("Regelterugloop"), def.flags1() & kWordWrap,
+                      [field](AddressFile& file) {
+                          FieldDef& d = file.fields.at(field);
+                          d.setU8(FieldDef::Flags1Off, d.flags1() ^ kWordWrap);
+                          return true;
+                      });
+        addToggle(QStringLiteral("Kolombreedte Automatisch"),
+                  !(def.u8(FieldDef::ColumnFlagsOff) & kFixedWidth), [field](AddressFile& file) {
+                      FieldDef& d = file.fields.at(field);
+                      d.setU8(FieldDef::ColumnFlagsOff,
+                              d.u8(FieldDef::ColumnFlagsOff) ^ kFixedWidth);
+                      return true;
+                  });
+        menu->addSeparator();
+        auto* alignments = new QActionGroup(menu);
+        const int current = def.u8(FieldDef::AlignOff) & 0x03;
+        const char* const names[] = {"Links uitlijnen", "Centreren", "Rechts uitlijnen"};
+        for (int code = 0; code < 3; ++code)
+            alignments->addAction(addToggle(
+                QString::fromUtf8(names[code]), current == code, [field, code](AddressFile& file) {
+                    FieldDef& d = file.fields.at(field);
+                    const quint8 old = d.u8(FieldDef::AlignOff);
+                    d.setU8(FieldDef::AlignOff, quint8((old & ~0x03) | code));
+                    return false;
+                }));
+        menu->addSeparator();
+    }
+    addToggle(columns.rowNumbers() ? QStringLiteral("Regelnummers")
+                                   : QStringLiteral("Toon record ID"),
+              columns.hasRecordId(), [](AddressFile& file) {
+                  const int off = AddressFileHeader::DisplayOff;
+                  file.header.setU8(off, file.header.u8(off) ^ kRecordIdColumn);
+                  return false;
+              });
     menu->popup(globalPos);
 }

@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "core/addressfile.h"
+#include "core/fielddef.h"
 #include "core/messageasker.h"
 #include "storage/programsettings.h"
 #include "ui/recordgrid.h"
@@ -10,7 +11,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -133,6 +136,82 @@ TEST_F(GridMenuTest, a_read_only_file_disables_the_changing_items)
         const bool changes = a->text() == "&Nieuw record" || a->text() == "&Verwijder record...";
         EXPECT_EQ(a->isEnabled(), !changes) << a->text().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+class ColumnMenuTest : public GridMenuTest
+{
+protected:
+    QMenu* openColumnMenu(int field)
+    {
+        QHeaderView* header = view()->horizontalHeader();
+        const int column = window.grid()->gridModel()->columns().columnOf(field);
+        const QPoint pos(header->sectionViewportPosition(column) + 5, header->height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos,
+                                header->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(header->viewport(), &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    void choose(QMenu* menu, const QString& text)
+    {
+        for (QAction* a : menu->actions())
+            if (a->text() == text) {
+                ASSERT_TRUE(a->isEnabled());
+                a->trigger();
+                menu->close();
+                QApplication::processEvents();
+                return;
+            }
+        FAIL() << "no item " << text.toStdString();
+    }
+};
+
+TEST_F(ColumnMenuTest, alignment_and_the_record_id_column_change_the_grid_and_mark_the_file)
+{
+    const int field = window.grid()->gridModel()->columns().fieldOf(
+        window.grid()->gridModel()->columns().firstData());
+    ASSERT_GT(field, 0);
+    QMenu* menu = openColumnMenu(field);
+    ASSERT_NE(menu, nullptr);
+    const QStringList items = texts(menu);
+    for (const char* item : {"Kolombreedte Automatisch", "Links uitlijnen", "Centreren",
+                             "Rechts uitlijnen", "Toon record ID"})
+        EXPECT_TRUE(items.contains(QString::fromUtf8(item))) << item;
+
+    choose(menu, QStringLiteral("Rechts uitlijnen"));
+    EXPECT_EQ(window.file()->fields.at(field).u8(FieldDef::AlignOff) & 0x03, 2);
+    const GridColumns& columns = window.grid()->gridModel()->columns();
+    EXPECT_EQ(columns.at(columns.columnOf(field)).align, Qt::AlignRight);
+    EXPECT_TRUE(window.windowTitle().endsWith(u'*'));
+
+    const bool hadId = columns.hasRecordId();
+    menu = openColumnMenu(field);
+    ASSERT_NE(menu, nullptr);
+    choose(menu, columns.rowNumbers() ? QStringLiteral("Regelnummers")
+                                      : QStringLiteral("Toon record ID"));
+    EXPECT_EQ(window.grid()->gridModel()->columns().hasRecordId(), !hadId);
+    EXPECT_EQ(window.grid()->model()->columnCount(), window.grid()->gridModel()->columns().count());
+}
+
+TEST_F(ColumnMenuTest, the_width_toggle_flips_the_fixed_width_bit_and_read_only_files_refuse)
+{
+    const int field = window.grid()->gridModel()->columns().fieldOf(
+        window.grid()->gridModel()->columns().firstData());
+    const quint8 before = window.file()->fields.at(field).u8(FieldDef::ColumnFlagsOff);
+    QMenu* menu = openColumnMenu(field);
+    ASSERT_NE(menu, nullptr);
+    choose(menu, QStringLiteral("Kolombreedte Automatisch"));
+    EXPECT_EQ(window.file()->fields.at(field).u8(FieldDef::ColumnFlagsOff), before ^ 0x01);
+
+    window.file()->header.setFlags(window.file()->header.flags() | 2u);
+    window.UpdateCaptionAndCommands();
+    menu = openColumnMenu(field);
+    ASSERT_NE(menu, nullptr);
+    for (const QAction* a : menu->actions())
+        EXPECT_FALSE(a->isEnabled() && !a->isSeparator()) << a->text().toStdString();
 }
 
 } // namespace
