@@ -50,7 +50,10 @@ void TSDIAppForm::connectGridMenus()
         if (command == RecordGrid::Command::CopyField && action(CommandId::CopyField)->isEnabled())
             copyCurrentField();
     });
-    connect(m_grid, &RecordGrid::currentCellChanged, this, [this] { UpdateCaptionAndCommands(); });
+    // Only the copy command follows the cell: the full update counts the selection.
+    connect(m_grid, &RecordGrid::currentCellChanged, this, [this] {
+        action(CommandId::CopyField)->setEnabled(m_file && m_grid->hasCurrentRecordCell());
+    });
     connect(m_grid, &RecordGrid::contextMenuRequested, this, &TSDIAppForm::showRecordMenu);
     QHeaderView* header = m_grid->view()->horizontalHeader();
     header->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -83,6 +83,15 @@ TEST_F(GridMenuTest, ctrl_c_copies_the_current_field_as_shown_and_ctrl_v_changes
     ASSERT_NE(shown(), stored);
     EXPECT_EQ(QApplication::clipboard()->text(), shown());
 
+    // The selection column holds no field: nothing to copy.
+    view()->setCurrentIndex(grid->model()->index(view()->currentIndex().row(), 0));
+    EXPECT_FALSE(window.action(CommandId::CopyField)->isEnabled());
+    QApplication::clipboard()->setText(QStringLiteral("vooraf"));
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("vooraf"));
+    ASSERT_TRUE(grid->setCurrentField(5, 1));
+    EXPECT_TRUE(window.action(CommandId::CopyField)->isEnabled());
+
     // Pasting records is not there yet: Ctrl+V leaves records and file untouched.
     const int count = window.file()->records.recordCount();
     const QString title = window.windowTitle();
