@@ -224,3 +224,32 @@ TEST_F(ColumnMenuTest, the_width_toggle_flips_the_fixed_width_bit_and_read_only_
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ColumnMenuTest, word_wrap_is_offered_for_multi_line_fields_only_and_toggles)
+{
+    const GridColumns& columns = window.grid()->gridModel()->columns();
+    int multi = 0;
+    int single = 0;
+    for (int c = columns.firstData(); c < columns.count(); ++c) {
+        const int f = columns.fieldOf(c);
+        if (f <= 0)
+            continue;
+        (window.file()->fields.IsFieldKind(19, f) ? multi : single) = f;
+    }
+    ASSERT_GT(single, 0);
+    QMenu* menu = openColumnMenu(single);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(texts(menu).contains(QStringLiteral("Regelterugloop")));
+    menu->close();
+    if (multi == 0)
+        GTEST_SKIP() << "the sample shows no multi-line field";
+    const bool wrapped = columns.at(columns.columnOf(multi)).wrap;
+    menu = openColumnMenu(multi);
+    ASSERT_NE(menu, nullptr);
+    choose(menu, QStringLiteral("Regelterugloop"));
+    EXPECT_EQ(columns.at(columns.columnOf(multi)).wrap, !wrapped);
+}
+
+} // namespace
