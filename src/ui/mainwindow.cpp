@@ -260,20 +260,27 @@ void TSDIAppForm::restorePlacement()
     if (m_settings.options() & programoption::kNoWindowPlacement)
         return;
     const std::optional<WindowPlacement> placement = m_settings.LeesWinState();
-    if (!placement)
-        return;
     const QScreen* desktop = screen();
-    const QSize size = desktop ? desktop->virtualSize() : QSize(1024, 768);
-    switch (placementUse(*placement, size)) {
+    const QSize desktopSize = desktop ? desktop->virtualSize() : QSize(1024, 768);
+    switch (placement ? placementUse(*placement, desktopSize) : PlacementUse::Keep) {
     case PlacementUse::Maximise:
         setWindowState(windowState() | Qt::WindowMaximized);
-        break;
+        return;
     case PlacementUse::Apply:
         resize(placement->width, placement->height);
         move(placement->left, placement->top);
         break;
     case PlacementUse::Keep:
         break;
+    }
+    // A size stored on a larger screen, or the tool bar's own width, must not put the status
+    // bar and the right-hand columns out of reach.
+    if (desktop) {
+        const QRect room = desktop->availableGeometry();
+        resize(size().boundedTo(room.size()));
+        if (!room.contains(QRect(pos(), size())))
+            move(qBound(room.left(), x(), room.right() - width() + 1),
+                 qBound(room.top(), y(), room.bottom() - height() + 1));
     }
 }
 

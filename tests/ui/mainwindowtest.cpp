@@ -331,6 +331,17 @@ TEST(WindowPlacementTest, stored_placement_is_used_only_when_it_fits_the_desktop
     }
 }
 
+TEST_F(MainWindowTest, a_placement_larger_than_the_screen_is_kept_on_the_screen)
+{
+    const QRect room = window.screen()->availableGeometry();
+    settings.SchrijfWinState({10, 20, room.height() + 500, room.width() + 800,
+                              WindowPlacement::Normal});
+    window.restorePlacement();
+    EXPECT_LE(window.width(), room.width());
+    EXPECT_LE(window.height(), room.height());
+    EXPECT_TRUE(room.contains(QRect(window.pos(), window.size())));
+}
+
 TEST_F(MainWindowTest, closing_while_minimised_keeps_the_stored_placement)
 {
     const WindowPlacement stored{10, 20, 400, 600, WindowPlacement::Normal};
