@@ -136,34 +136,9 @@ QString format(QStringView pattern, const QDateTime& dt, const NumberFormat& nf)
     const QDate date = dt.date();
     const QTime time = dt.time();
     QString out;
-    bool afterHour = false; // "m" right after an hour token means minutes
-    qsizetype i = 0;
-    while (i < pattern.size()) {
-        const QChar c = pattern[i];
-        if (c == u'"' || c == u'\'') {
-            const qsizetype end = pattern.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? pattern.size() : end;
-            out += pattern.sliced(i + 1, stop - i - 1);
-            i = end < 0 ? stop : stop + 1;
-            continue;
-        }
-        if (c == u'/') {
-            out += nf.dateSeparator;
-            ++i;
-            continue;
-        }
-        const char16_t token = c.toLower().unicode();
-        if (token != u'd' && token != u'm' && token != u'y' && token != u'h' && token != u'n' &&
-            token != u's' && token != u'w') {
-            out += c;
-            ++i;
-            continue;
-        }
-        qsizetype run = 1;
-        while (i + run < pattern.size() && pattern[i + run].toLower() == token)
-            ++run;
-        i += run;
-        switch (token) {
+    const auto literal = [&out](QStringView text) { out += text; };
+    const auto token = [&](char16_t letter, int run, bool afterHour) {
+        switch (letter) {
         case u'd':
             if (run == 1)
                 out += QString::number(date.day());
@@ -201,8 +176,9 @@ QString format(QStringView pattern, const QDateTime& dt, const NumberFormat& nf)
             out += run == 1 ? QString::number(date.weekNumber()) : twoDigits(date.weekNumber());
             break;
         }
-        afterHour = token == u'h';
-    }
+        return true;
+    };
+    walkPattern(pattern, nf.dateSeparator, literal, token);
     return out;
 }
 

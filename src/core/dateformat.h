@@ -46,6 +46,46 @@ double toDayNumber(const QDateTime& dt);
 QString dayName(int dayOfWeek, bool longForm);
 QString monthName(int month, bool longForm);
 
+/// Walks a date pattern as the formatter reads it: quoted parts, "/" (as `dateSeparator`) and
+/// other characters go to `literal`; each run of d, m, y, h, n, s or w goes to `token` as the
+/// lower-case letter, the run's length and whether an hour token came just before (then "m"
+/// means minutes). `token` returns false to stop the walk.
+template <class Literal, class Token>
+void walkPattern(QStringView pattern, QChar dateSeparator, Literal&& literal, Token&& token)
+{
+    bool afterHour = false;
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        const QChar c = pattern[i];
+        if (c == u'"' || c == u'\'') {
+            const qsizetype end = pattern.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? pattern.size() : end;
+            literal(pattern.sliced(i + 1, stop - i - 1));
+            i = end < 0 ? stop : stop + 1;
+            continue;
+        }
+        if (c == u'/') {
+            literal(QStringView(&dateSeparator, 1));
+            ++i;
+            continue;
+        }
+        const char16_t letter = c.toLower().unicode();
+        if (letter != u'd' && letter != u'm' && letter != u'y' && letter != u'h' &&
+            letter != u'n' && letter != u's' && letter != u'w') {
+            literal(pattern.sliced(i, 1));
+            ++i;
+            continue;
+        }
+        int run = 1;
+        while (i + run < pattern.size() && pattern[i + run].toLower() == letter)
+            ++run;
+        i += run;
+        if (!token(letter, run, afterHour))
+            return;
+        afterHour = letter == u'h';
+    }
+}
+
 /// Formats `dt` by a date-format text. Tokens (letters in either case): d, dd, ddd, dddd;
 /// m, mm, mmm, mmmm (minutes when directly after an hour token); yy, yyyy; h, hh; n, nn;
 /// s, ss; w (ISO week number). "/" is the date separator of `nf`, text in double or single

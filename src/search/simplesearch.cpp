@@ -153,37 +153,15 @@ struct RawKeyHash
 QString datePatternCharacters(QStringView pattern, const NumberFormat& nf)
 {
     QString out;
-    bool afterHour = false;
-    qsizetype i = 0;
-    while (i < pattern.size()) {
-        const QChar c = pattern[i];
-        if (c == u'"' || c == u'\'') {
-            const qsizetype end = pattern.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? pattern.size() : end;
-            out += pattern.sliced(i + 1, stop - i - 1);
-            i = end < 0 ? stop : stop + 1;
-            continue;
-        }
-        if (c == u'/') {
-            out += nf.dateSeparator;
-            ++i;
-            continue;
-        }
-        const char16_t token = c.toLower().unicode();
-        if (token != u'd' && token != u'm' && token != u'y' && token != u'h' && token != u'n' &&
-            token != u's' && token != u'w') {
-            out += c;
-            ++i;
-            continue;
-        }
-        qsizetype run = 1;
-        while (i + run < pattern.size() && pattern[i + run].toLower() == token)
-            ++run;
-        i += run;
-        if (run >= 3 && (token == u'd' || (token == u'm' && !afterHour)))
-            return {};
-        afterHour = token == u'h';
-    }
+    bool names = false;
+    dateformat::walkPattern(
+        pattern, nf.dateSeparator, [&out](QStringView text) { out += text; },
+        [&names](char16_t letter, int run, bool afterHour) {
+            names = run >= 3 && (letter == u'd' || (letter == u'm' && !afterHour));
+            return !names;
+        });
+    if (names)
+        return {};
     return out.isEmpty() ? QStringLiteral(" ") : out;
 }
 
