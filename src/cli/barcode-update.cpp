@@ -1,4 +1,4 @@
-#include "calcargs.h"
+#include "printargs.h"
 
 #include "print/barcode.h"
 #include "storage/addressfilewriter.h"
@@ -12,17 +12,11 @@ int runBarcodeUpdate(const QStringList& args)
         return reportError(usage);
     const QString path = a.positional[0];
     LockFile lock;
-    if (!addressFileTarget(path) || !lockForWriting(lock, path))
-        return 1;
-    OpenedFile opened = openDocument(path);
-    if (!opened)
-        return 1;
-    AddressFile& file = *opened.file;
-    const int field = fieldNumber(a.value(QStringLiteral("--field")), file);
+    OpenedFile opened;
+    const int field = openBarcodeField(path, a.value(QStringLiteral("--field")), lock, opened);
     if (field == 0)
         return 1;
-    if (!isBarcodeField(file, field))
-        return reportError(QStringLiteral("Veld %1 is geen Streepjescode veld").arg(field));
+    AddressFile& file = *opened.file;
     if (!barcodeSettings(file, field))
         return reportError(
             QStringLiteral("Geen instellingen gemaakt voor Veldtype \"Streepjescode\" !"));

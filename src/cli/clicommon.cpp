@@ -61,6 +61,7 @@ bool lockForWriting(LockFile& lock, const QString& path)
 
 OpenedFile::OpenedFile() = default;
 OpenedFile::OpenedFile(OpenedFile&&) noexcept = default;
+OpenedFile& OpenedFile::operator=(OpenedFile&&) noexcept = default;
 OpenedFile::~OpenedFile() = default;
 
 std::optional<QString> readPassword(const char* variable, const QString& prompt)

@@ -17,6 +17,7 @@ struct OpenedFile
     std::unique_ptr<FileCipher> cipher;
     OpenedFile();
     OpenedFile(OpenedFile&&) noexcept;
+    OpenedFile& operator=(OpenedFile&&) noexcept;
     ~OpenedFile();
     explicit operator bool() const { return file != nullptr; }
 };

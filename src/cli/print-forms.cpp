@@ -1,10 +1,8 @@
 #include "printargs.h"
 
 #include "print/formprint.h"
-#include "print/paintercanvas.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 int runPrintForms(const QStringList& args)
 {
@@ -19,23 +17,7 @@ int runPrintForms(const QStringList& args)
     const auto records = printRecords(*file, a);
     if (!records)
         return 1;
-    const QString caption = QFileInfo(a.positional[0]).completeBaseName();
-    QSaveFile out(a.positional[1]);
-    if (!out.open(QIODevice::WriteOnly))
-        return reportError(
-            QStringLiteral("Kan %1 niet schrijven: %2").arg(a.positional[1], out.errorString()));
-    const auto canvas = PainterCanvas::pdf(&out, caption);
-    if (!canvas->isActive())
-        return reportError(QStringLiteral("Geen toegang tot Printer!"));
     FormPrinter printer(*file, FormPrintSettings::fromFile(*file), *records);
-    printer.setFileName(caption);
-    const int pages = printer.dryRun(*canvas);
-    const int printed = printer.print(*canvas);
-    for (const QString& w : printer.warnings())
-        reportError(w);
-    if (printed != pages || !out.commit())
-        return reportError(
-            QStringLiteral("Kan %1 niet schrijven: %2").arg(a.positional[1], out.errorString()));
-    printOut(QStringLiteral("pages: %1\n").arg(pages));
-    return 0;
+    return printToPdf(printer, a.positional[1], QFileInfo(a.positional[0]).completeBaseName(),
+                      false);
 }
