@@ -312,7 +312,7 @@ void TSDIAppForm::start(const StartCommand& command)
             m_searchField = startSearchField(command.searchField);
             if (m_searchField > 0) {
                 m_searchValue = command.searchValue;
-                m_postOpenAction = 4;
+                m_postOpenAction = kStartSearch;
             }
         }
     } else {
@@ -410,7 +410,7 @@ void TSDIAppForm::UpdateCaptionAndCommands()
     state.fileOpen = m_file != nullptr;
     state.readOnly = isReadOnly();
     state.fieldsLocked = m_file && ChangeBits::fieldDefinitionsLocked(m_file->header);
-    state.copyOffered = m_postOpenAction == 2;
+    state.copyOffered = m_postOpenAction == kCopyFile;
     state.recentCount = int(m_recent.entries().size());
 
     QString caption = m_file ? m_paths.Caption_Fname() : programName();

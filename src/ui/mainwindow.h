@@ -181,6 +181,7 @@ protected:
 private Q_SLOTS:
     // Slots of the timers; while a command runs they return at once.
     void postOpenTick();
+    void runPostOpenAction(int action);
     void autoSaveTick();
     void lockRetryTick();
 
@@ -253,7 +254,9 @@ private:
     bool runEditDeferred(DeferredCommand code, int argument);
     bool runSearchDeferred(DeferredCommand code, int argument);
     /// The filter button pressed on `value` of `field` (the edit screen's "Filter" item).
-    void filterOnValue(int field, const QString& value);
+    /// Filters on `value` of `field`; `typed`: on values that start with it, as the quick
+    /// search compares.
+    void filterOnValue(int field, const QString& value, bool typed = false);
     // Formulas, statistics, equal fields and birthdays (mainwindow_calc.cpp).
     bool runCalcCommand(CommandId id);
     /// A value of record `index` changed through the edit path: its number history and the

@@ -160,6 +160,10 @@ bool TSDIAppForm::runEditCommand(CommandId id)
             connect(m_editScreen, &TNewEdit::filterOnValueRequested, this,
                     [this](int field, const QString& value) { filterOnValue(field, value); });
         }
+        TNewEdit::Options options = TNewEdit::Options::ofFile(*m_file);
+        options.alwaysOnTop = m_editScreen->options().alwaysOnTop;
+        options.keepQueryOpen = m_editScreen->options().keepQueryOpen;
+        m_editScreen->setOptions(options);
         m_editScreen->setContext(m_file.get(), m_editor.get(), m_asker, m_grid);
         m_editScreen->Open(edit);
     };
@@ -267,6 +271,12 @@ bool TSDIAppForm::runEditCommand(CommandId id)
         if (row >= 0)
             m_grid->setCurrentRow(row + 1);
         markChanged(ChangeBits::kRecordData);
+        // The file may ask to stay in the grid for a new record; a screen that is showing
+        // shows the new record all the same.
+        const bool screenShown =
+            m_editScreen && m_editScreen->isVisible() && m_editScreen->isEditMode();
+        if (!screenShown && (file.settings.u8(kEditSettingsByte) & kNoScreenForNewRecord))
+            break;
         openScreen(true);
         // Also when the screen was open already: a new record starts in its first field.
         m_editScreen->focusFirst();

@@ -102,7 +102,8 @@ bool TSDIAppForm::loadFile(const QString& path, bool keepCurrentRecord)
     setStatus(RecordPanel, row > 0 ? QString::number(row) : QStringLiteral("RecNr"));
     setStatus(SearchPanel, QStringLiteral("Zoek:"));
     showSelectionCount();
-    m_postOpenAction = 0;
+    // A reload keeps the user where he was; a file the user opened starts as it asks.
+    m_postOpenAction = keepCurrentRecord ? kNoAction : postOpenActionOf(*m_file);
     m_searchField = 0;
     m_postOpenTimer->start(kFirstPostOpenMs);
     editFileLoaded();

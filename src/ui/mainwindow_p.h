@@ -48,6 +48,35 @@ constexpr int kRelockAfterIdleSeconds = 600;
 constexpr quint32 kSuppressProfileMessage = 0x08000000; // header flag
 constexpr quint32 kNoVersionQuestion = 0x00001000;      // program option "niet meer tonen"
 
+// The file's edit settings the main window reads (the edit screen reads its own).
+constexpr int kEditSettingsByte = 4;
+constexpr quint8 kNoScreenForNewRecord = 0x20; // "Open bewerkscherm bij nieuw record" off
+constexpr int kOpenSettingsByte = 23;
+constexpr quint8 kScreenAfterOpen = 0x20; // "Toon bewerkscherm na openen bestand"
+constexpr quint8 kStartRecordBits = 0x0C; // header storage flags: not the first record
+
+/// The post-open actions the timer's first tick performs.
+enum PostOpenAction
+{
+    kNoAction = 0,
+    kOpenScreen = 1,
+    kCopyFile = 2,
+    kLastRecord = 3,
+    kStartSearch = 4,
+    kFromTemplate = 5,
+    kLastRecordAndScreen = 6,
+    kBackupHelp = 8,
+};
+
+/// The action a file asks for after it was opened by the user.
+inline int postOpenActionOf(const AddressFile& file)
+{
+    int action = (file.settings.u8(kOpenSettingsByte) & kScreenAfterOpen) ? kOpenScreen : kNoAction;
+    if ((file.header.storageFlags() & kStartRecordBits) && file.records.recordCount() > 1)
+        action = action == kOpenScreen ? kLastRecordAndScreen : kLastRecord;
+    return action;
+}
+
 // Status bar panels, left to right, with their designed widths.
 enum Panel
 {

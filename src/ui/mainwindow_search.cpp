@@ -5,6 +5,7 @@
 #include "calc/formulaengine.h"
 #include "core/addressfile.h"
 #include "core/fieldtypes.h"
+#include "core/quicksearch.h"
 #include "filtereditordialog.h"
 #include "recordgridmodel.h"
 #include "search/filtercondition.h"
@@ -337,7 +338,7 @@ bool TSDIAppForm::runSearchCommand(CommandId id)
     }
 }
 
-void TSDIAppForm::filterOnValue(int field, const QString& value)
+void TSDIAppForm::filterOnValue(int field, const QString& value, bool typed)
 {
     if (!m_file || !m_file->fields.isValid(field))
         return;
@@ -347,6 +348,10 @@ void TSDIAppForm::filterOnValue(int field, const QString& value)
     b.field = field;
     b.fieldName = m_file->fieldName(field);
     b.value = value;
+    if (typed) {
+        b.source = filter::FilterButton::Source::TypeAhead;
+        b.ignoreCase = QuickSearchOptions::fromFile(*m_file).ignoreCase;
+    }
     b.currentIsRecord = m_file->records.isRecord(m_grid->currentIndex());
     b.formulas = m_grid->gridModel()->formulas();
     const filter::FilterButtonResult result = [&] {

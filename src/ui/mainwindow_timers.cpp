@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "mainwindow_p.h"
+#include "recordgridmodel.h"
 
 using namespace mainwindowdetail;
 
@@ -80,11 +81,7 @@ void TSDIAppForm::postOpenTick()
             markChanged(ChangeBits::kRecordData);
     }
 
-    const int action = std::exchange(m_postOpenAction, 0);
-    if (action == 4 && m_searchField > 0) {
-        // The start search of the command line.
-        m_grid->quickSearch(m_searchValue, std::exchange(m_searchField, 0));
-    }
+    runPostOpenAction(std::exchange(m_postOpenAction, kNoAction));
 
     const int idle = idleSeconds();
     if (m_grid->isVisible() && m_file->header.protectionMode() != 0 &&
@@ -94,6 +91,7 @@ void TSDIAppForm::postOpenTick()
         CommandScope scope(*this, 0);
         ShowNoFile();
         loadFile(path, false);
+        m_postOpenAction = kNoAction;
         return;
     }
     if (m_grid->isVisible() && idle > kRefreshAfterIdleSeconds)
@@ -108,6 +106,31 @@ void TSDIAppForm::postOpenTick()
         } else if (statusText(MessagePanel).isEmpty()) {
             setStatus(MessagePanel, profileMessage);
         }
+    }
+}
+
+void TSDIAppForm::runPostOpenAction(int action)
+{
+    switch (action) {
+    case kLastRecord:
+    case kLastRecordAndScreen: {
+        const int last = m_grid->gridModel()->recordRowCount();
+        if (last > 0)
+            m_grid->setCurrentRow(last);
+        if (action == kLastRecordAndScreen)
+            runEditCommand(CommandId::Edit);
+        break;
+    }
+    case kOpenScreen:
+        runEditCommand(CommandId::Edit);
+        break;
+    case kStartSearch:
+        // The start search of the command line shows only the records holding the value.
+        if (const int field = std::exchange(m_searchField, 0); field > 0)
+            filterOnValue(field, m_searchValue, true);
+        break;
+    default:
+        break;
     }
 }
 

@@ -208,6 +208,23 @@ void TNewEdit::Open(bool Bewerk)
     FocusVeld(start);
 }
 
+TNewEdit::Options TNewEdit::Options::ofFile(const AddressFile& file)
+{
+    // Byte 4: bits 6..7 how the screen closes (0 not by a key, 1 with Esc, 2 automatically,
+    // which closes on Esc as well), bit 0x01 a new record after the last one on PgDn; byte
+    // 24 bit 0x02: the screen starts in the grid's column.
+    constexpr int kEditByte = 4;
+    constexpr quint8 kNewAfterLast = 0x01;
+    constexpr int kLookByte = 24;
+    constexpr quint8 kFollowGrid = 0x02;
+    const quint8 edit = file.settings.u8(kEditByte);
+    Options options;
+    options.escCloses = (edit >> 6) != 0;
+    options.newRecordAfterLast = edit & kNewAfterLast;
+    options.followGridColumn = file.settings.u8(kLookByte) & kFollowGrid;
+    return options;
+}
+
 int TNewEdit::startingField() const
 {
     if (!FBewerken || !m_options.followGridColumn || !m_grid)

@@ -41,6 +41,10 @@ public:
         bool escCloses = false;          // Esc closes the screen instead of focusing the grid
         bool keepQueryOpen = false;      // the query form stays open after a filter
         bool alwaysOnTop = false;        // "Altijd zichtbaar"
+
+        /// The options a file's settings block asks for ("Altijd zichtbaar" and keeping the
+        /// query form open are the window's own and stay as they are).
+        static Options ofFile(const AddressFile& file);
     };
 
     /// The commands of the tool bar and the keys.

@@ -202,6 +202,8 @@ bool RecordGrid::handleDoubleClick(const QModelIndex& index, QMouseEvent* e)
     const int record = m_model->indexOfRow(index.row());
     if (field == GridColumn::kSelectionField || record < 0 || m_model->isCheckBoxCell(index))
         return true;
+    if (m_file->settings.u8(kGridByte) & kNoDoubleClickEdit)
+        return true;
     // Opening a link held in the cell comes first once links can be opened from the grid.
     Q_EMIT recordActivated(record);
     return true;

@@ -26,6 +26,7 @@ inline constexpr int kSearchByte = 0;
 inline constexpr quint8 kKeepCurrentRecord = 0x80;
 inline constexpr int kGridByte = 1;
 inline constexpr quint8 kNoFixedMarks = 0x02;
+inline constexpr quint8 kNoDoubleClickEdit = 0x04;
 inline constexpr quint8 kSpaceDoesNotEdit = 0x08;
 inline constexpr quint8 kNoGridEditing = 0x10;
 inline constexpr quint8 kFullHighlight = 0x40;

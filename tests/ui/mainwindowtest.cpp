@@ -198,23 +198,28 @@ TEST_F(MainWindowTest, missing_start_file_is_reported_then_the_start_action_runs
     }
 }
 
-TEST_F(MainWindowTest, start_search_finds_the_record_once_loading_is_done)
+TEST_F(MainWindowTest, start_search_filters_on_the_value_once_loading_is_done)
 {
     window.start({sample, QStringLiteral("plaats"), QStringLiteral("Arnhem")});
     const auto* postOpen = window.findChild<QTimer*>(QStringLiteral("postOpenTimer"));
     ASSERT_TRUE(postOpen && postOpen->isActive());
     EXPECT_EQ(postOpen->interval(), 250);
     EXPECT_EQ(window.statusText(2), QStringLiteral("Zoek:"));
+    EXPECT_FALSE(window.file()->filter.isOn());
 
     invokeTimer(window, "postOpenTick");
 
-    EXPECT_EQ(window.statusText(2).toUpper(), QStringLiteral("ZOEK: ARNHEM_"));
-    const int index = window.grid()->currentIndex();
-    ASSERT_TRUE(window.file()->records.isRecord(index));
-    EXPECT_TRUE(window.file()
-                    ->records.RecordAt(index)
-                    .PrintStr(kPlaatsField)
-                    .startsWith(QStringLiteral("Arnhem")));
+    // Only the records whose place starts with the value are shown.
+    ASSERT_TRUE(window.file()->filter.isOn());
+    const RecordGridModel* model = window.grid()->gridModel();
+    ASSERT_GT(model->recordRowCount(), 0);
+    EXPECT_LT(model->recordRowCount(), window.file()->records.recordCount());
+    for (int row = 0; row < model->recordRowCount(); ++row)
+        EXPECT_TRUE(window.file()
+                        ->records.RecordAt(model->indexOfRow(row))
+                        .PrintStr(kPlaatsField)
+                        .startsWith(QStringLiteral("Arnhem")))
+            << row;
     EXPECT_EQ(postOpen->interval(), 10000) << "later ticks do the idle work";
     EXPECT_TRUE(asker.asked.isEmpty());
 }
@@ -921,4 +926,87 @@ TEST_F(MainWindowTest, status_bar_counts_the_records_and_the_filtered_ones)
     window.action(CommandId::Filter)->trigger();
     ASSERT_TRUE(file.filter.isOn());
     EXPECT_EQ(window.statusText(5), QStringLiteral("%1 van %2").arg(same).arg(all));
+}
+
+// The file's edit settings: what opening a file, a new record and a double-click do.
+TEST_F(MainWindowTest, opening_starts_where_the_file_asks_and_opens_the_edit_screen_if_set)
+{
+    struct Case
+    {
+        const char* name;
+        quint8 openByte; // settings byte 23
+        quint8 storage;  // header storage flags
+        bool screen;
+        bool lastRecord;
+    };
+    const Case cases[] = {
+        {"plain", 0x00, 0x00, false, false},
+        {"screen", 0x20, 0x00, true, false},
+        {"last_record", 0x00, 0x04, false, true},
+        {"last_record_and_screen", 0x20, 0x08, true, true},
+    };
+    for (const Case& c : cases) {
+        const QString path = variant(QString::fromLatin1(c.name) + QStringLiteral(".LX3"),
+                                     [&](AddressFile& f) {
+                                         f.settings.setU8(23, c.openByte);
+                                         f.header.setU8(AddressFileHeader::StorageFlagsOff,
+                                                        c.storage);
+                                     });
+        TMyReg own(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".ini")));
+        TestAsker ownAsker;
+        TSDIAppForm w(own, &ownAsker);
+        ASSERT_TRUE(w.OpenFile(path)) << c.name;
+        invokeTimer(w, "postOpenTick");
+        auto* screen = w.findChild<TNewEdit*>();
+        EXPECT_EQ(screen && screen->isVisible(), c.screen) << c.name;
+        const int last = w.grid()->gridModel()->recordRowCount();
+        EXPECT_EQ(w.grid()->currentRow(), c.lastRecord ? last : 1) << c.name;
+        if (screen) {
+            EXPECT_EQ(screen->shownIndex(), w.grid()->currentIndex()) << c.name;
+            screen->close();
+        }
+        invokeTimer(w, "postOpenTick");
+        EXPECT_EQ(w.grid()->currentRow(), c.lastRecord ? last : 1) << c.name << ": once only";
+    }
+}
+
+TEST_F(MainWindowTest, edit_settings_of_the_file_reach_the_edit_screen_and_the_grid)
+{
+    // Byte 1 bit 0x04: no edit screen on a double-click; byte 4: Esc closes (bits 6..7 = 1),
+    // PgDn on the last record adds one (0x01), F2 stays in the grid (0x20).
+    const QString path = variant(QStringLiteral("Instellingen.LX3"), [](AddressFile& f) {
+        f.settings.setU8(1, f.settings.u8(1) | 0x04);
+        f.settings.setU8(4, 0x40 | 0x20 | 0x01);
+    });
+    ASSERT_TRUE(window.OpenFile(path));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTableView* view = window.grid()->view();
+    const QModelIndex cell = view->model()->index(0, 1);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    QTest::qWait(20);
+    auto* screen = window.findChild<TNewEdit*>();
+    EXPECT_FALSE(screen && screen->isVisible()) << "double-click is switched off";
+
+    const int records = window.file()->records.recordCount();
+    window.action(CommandId::NewRecord)->trigger();
+    EXPECT_EQ(window.file()->records.recordCount(), records + 1);
+    screen = window.findChild<TNewEdit*>();
+    EXPECT_FALSE(screen && screen->isVisible()) << "a new record stays in the grid";
+
+    screen = openEditScreen(window, window.grid()->gridModel()->recordRowCount() - 1);
+    ASSERT_NE(screen, nullptr);
+    // The record before the new one is filled, the new one is empty: PgDn moves onto the
+    // empty last record and adds nothing more there.
+    QWidget* name = screen->FindControl(kNameField)->instance();
+    QTest::keyClick(name, Qt::Key_PageDown);
+    EXPECT_EQ(screen->shownIndex(), window.file()->records.LastRow());
+    QTest::keyClicks(screen->FindControl(kNameField)->instance(), QStringLiteral("Nieuw"));
+    QTest::keyClick(screen->FindControl(kNameField)->instance(), Qt::Key_PageDown);
+    EXPECT_EQ(window.file()->records.recordCount(), records + 2) << "PgDn at the end adds one";
+
+    QTest::keyClicks(screen->FindControl(kNameField)->instance(), QStringLiteral("x"));
+    QTest::keyClick(screen->FindControl(kNameField)->instance(), Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_FALSE(screen->isVisible()) << "Esc closes at once, also while typing";
 }
