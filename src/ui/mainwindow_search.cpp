@@ -149,6 +149,27 @@ void TSDIAppForm::connectSearch()
             markChanged(ChangeBits::kRecordData);
     });
 
+    // A quick search that finds nothing among the filtered rows offers to look further in
+    // all of them; the filter button follows once the grid switched the filter off.
+    m_grid->setFilterOffAsker([this](const QString& title, const QString& text) {
+        CommandScope scope(*this, 0);
+        const MessageRequest question =
+            makeMessageRequest(title, text, messageoption::kYesNo | messageoption::kQuestion, -1, 0,
+                               MessageResult::Yes);
+        if (m_asker->ask(question).result != MessageResult::Yes)
+            return false;
+        QTimer::singleShot(0, this, [this] {
+            QAction* button = action(CommandId::Filter);
+            const bool on = m_file && m_file->filter.isOn();
+            button->setChecked(on);
+            if (!on)
+                button->setToolTip(filter::hintOff());
+            showSelectionCount();
+            UpdateCaptionAndCommands();
+        });
+        return true;
+    });
+
     connect(m_grid, &RecordGrid::indexTabActivated, this, [this](int entry) {
         if (!m_file || commandRunning())
             return;

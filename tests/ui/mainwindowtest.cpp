@@ -339,8 +339,8 @@ TEST(WindowPlacementTest, stored_placement_is_used_only_when_it_fits_the_desktop
 TEST_F(MainWindowTest, a_placement_larger_than_the_screen_is_kept_on_the_screen)
 {
     const QRect room = window.screen()->availableGeometry();
-    settings.SchrijfWinState({10, 20, room.height() + 500, room.width() + 800,
-                              WindowPlacement::Normal});
+    settings.SchrijfWinState(
+        {10, 20, room.height() + 500, room.width() + 800, WindowPlacement::Normal});
     window.restorePlacement();
     EXPECT_LE(window.width(), room.width());
     EXPECT_LE(window.height(), room.height());
@@ -946,12 +946,11 @@ TEST_F(MainWindowTest, opening_starts_where_the_file_asks_and_opens_the_edit_scr
         {"last_record_and_screen", 0x20, 0x08, true, true},
     };
     for (const Case& c : cases) {
-        const QString path = variant(QString::fromLatin1(c.name) + QStringLiteral(".LX3"),
-                                     [&](AddressFile& f) {
-                                         f.settings.setU8(23, c.openByte);
-                                         f.header.setU8(AddressFileHeader::StorageFlagsOff,
-                                                        c.storage);
-                                     });
+        const QString path =
+            variant(QString::fromLatin1(c.name) + QStringLiteral(".LX3"), [&](AddressFile& f) {
+                f.settings.setU8(23, c.openByte);
+                f.header.setU8(AddressFileHeader::StorageFlagsOff, c.storage);
+            });
         TMyReg own(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".ini")));
         TestAsker ownAsker;
         TSDIAppForm w(own, &ownAsker);
@@ -1009,4 +1008,35 @@ TEST_F(MainWindowTest, edit_settings_of_the_file_reach_the_edit_screen_and_the_g
     QTest::keyClick(screen->FindControl(kNameField)->instance(), Qt::Key_Escape);
     QTest::qWait(20);
     EXPECT_FALSE(screen->isVisible()) << "Esc closes at once, also while typing";
+}
+
+TEST_F(MainWindowTest, quick_search_missing_in_the_filter_offers_to_switch_it_off)
+{
+    for (const MessageResult answer : {MessageResult::No, MessageResult::Yes}) {
+        TMyReg own(dir.filePath(QStringLiteral("zoek%1.ini").arg(int(answer))));
+        TestAsker ownAsker;
+        TSDIAppForm w(own, &ownAsker);
+        w.start({sample, QStringLiteral("plaats"), QStringLiteral("Arnhem")});
+        invokeTimer(w, "postOpenTick");
+        ASSERT_TRUE(w.file()->filter.isOn());
+        ASSERT_TRUE(w.action(CommandId::Filter)->isChecked());
+        QTableView* view = w.grid()->view();
+        view->setCurrentIndex(
+            view->model()->index(0, w.grid()->gridModel()->columns().columnOf(kNameField)));
+        ownAsker.answers = QList<MessageResult>(6, answer); // each typed letter searches
+
+        QTest::keyClicks(view, QStringLiteral("Mulder"));
+        QTest::qWait(20);
+
+        ASSERT_FALSE(ownAsker.asked.isEmpty());
+        EXPECT_TRUE(ownAsker.asked.constFirst().text.contains(QStringLiteral("niet gevonden!")));
+        const bool off = answer == MessageResult::Yes;
+        EXPECT_EQ(w.file()->filter.isOn(), !off);
+        EXPECT_EQ(w.action(CommandId::Filter)->isChecked(), !off);
+        if (off)
+            EXPECT_TRUE(w.file()
+                            ->records.RecordAt(w.grid()->currentIndex())
+                            .PrintStr(kNameField)
+                            .startsWith(QStringLiteral("Mulder")));
+    }
 }
