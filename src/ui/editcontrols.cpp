@@ -368,6 +368,8 @@ bool TMyComponent::commitText(const QString& text)
         m_host.valueCommitted(rec, field);
     if (out.changed && d->type() == 99 && !isQuery())
         m_host.recordReadOnlyChanged(rec);
+    if (out.goToIndex >= 0 && !isQuery())
+        m_host.goToRecord(out.goToIndex);
     return true;
 }
 

@@ -78,6 +78,9 @@ public:
     /// A "Record Alleen Lezen" field changed the record's read-only state: the screen
     /// re-applies the read-only state of its controls (`InitReadOnly`).
     virtual void recordReadOnlyChanged(int recordIndex) { Q_UNUSED(recordIndex); }
+    /// The user asked to be taken to the record that already holds a value meant to be
+    /// unique ("Naar Record met bestaande waarde"); called after the value was stored.
+    virtual void goToRecord(int recordIndex) { Q_UNUSED(recordIndex); }
     /// The placement grid ("EditRaster"); below 2 nothing snaps.
     virtual int placementGrid() const { return 5; }
     /// The name of the open address file (for the hint of the "[I]" label link).

@@ -151,6 +151,7 @@ public:
     const FormulaValues* hostFormulas() const override { return m_formulas; }
     void valueCommitted(int recordIndex, int field) override;
     void controlFocused(int field) override;
+    void goToRecord(int recordIndex) override;
 
     // UndoView
     void showUndoRecord(int recordIndex, int field) override;

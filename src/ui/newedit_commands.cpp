@@ -409,6 +409,18 @@ void TNewEdit::goToRow(int row)
     showRecord(index);
 }
 
+void TNewEdit::goToRecord(int recordIndex)
+{
+    // Runs after the control that stored the value has finished leaving.
+    QTimer::singleShot(0, this, [this, recordIndex] {
+        if (!m_open || !FBewerken || !m_grid || !m_file || !m_file->records.isRecord(recordIndex))
+            return;
+        const int row = m_grid->gridModel()->rowOfIndex(recordIndex);
+        if (row >= 0)
+            goToRow(row + 1);
+    });
+}
+
 void TNewEdit::gridRecordChanged(int index)
 {
     if (m_moving || !m_open || !FBewerken || m_closing || index == Rij ||

@@ -12,11 +12,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
+
 #include <functional>
 
 namespace recordgrid {
@@ -393,6 +396,18 @@ public:
     }
     void controlFocused(int) override {}
     void recordReadOnlyChanged(int) override { m_grid.m_model->refreshAll(); }
+    void goToRecord(int recordIndex) override
+    {
+        // The cell editor is still closing: move once it is gone.
+        QPointer<RecordGrid> grid = &m_grid;
+        QTimer::singleShot(0, &m_grid, [grid, recordIndex] {
+            if (!grid)
+                return;
+            const int row = grid->gridModel()->rowOfIndex(recordIndex);
+            if (row >= 0)
+                grid->setCurrentRow(row + 1);
+        });
+    }
 
 private:
     RecordGrid& m_grid;

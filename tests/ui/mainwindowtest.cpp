@@ -55,8 +55,8 @@ public:
         if (during)
             std::exchange(during, {})();
         if (answers.isEmpty())
-            return {request.defaultResult, false, -1};
-        return {answers.takeFirst(), false, -1};
+            return {request.defaultResult, tickCheckBox, -1};
+        return {answers.takeFirst(), tickCheckBox, -1};
     }
     QList<int> codes() const
     {
@@ -69,6 +69,7 @@ public:
     QList<MessageResult> answers;
     std::function<void()> during;
     QList<MessageRequest> asked;
+    bool tickCheckBox = false;
 };
 
 QByteArray bytesOf(const QString& path)
@@ -1039,4 +1040,43 @@ TEST_F(MainWindowTest, quick_search_missing_in_the_filter_offers_to_switch_it_of
                             .PrintStr(kNameField)
                             .startsWith(QStringLiteral("Mulder")));
     }
+}
+
+TEST_F(MainWindowTest, a_value_that_is_not_unique_can_take_the_user_to_the_record_holding_it)
+{
+    const QString path = variant(QStringLiteral("Uniek.LX3"), [](AddressFile& f) {
+        FieldDef& d = f.fields.at(kPlaatsField);
+        d.setU8(FieldDef::Flags1Off, d.flags1() | 0x02);
+    });
+    ASSERT_TRUE(window.OpenFile(path));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TNewEdit* screen = openEditScreen(window, 1);
+    ASSERT_NE(screen, nullptr);
+    const int first = window.grid()->currentIndex();
+    // "Arnhem" is the place of one other record only.
+    int holder = -1;
+    for (int i = 1; i < window.file()->records.count(); ++i)
+        if (window.file()->records.RecordAt(i).PrintStr(kPlaatsField) == QStringLiteral("Arnhem"))
+            holder = i;
+    ASSERT_GT(holder, 0);
+
+    asker.answers = {MessageResult::Yes};
+    asker.tickCheckBox = true;
+    auto* place = qobject_cast<QLineEdit*>(screen->FindControl(kPlaatsField)->instance());
+    ASSERT_NE(place, nullptr);
+    screen->FocusVeld(kPlaatsField);
+    place->selectAll();
+    QTest::keyClicks(place, QStringLiteral("Arnhem"));
+    screen->EindEdit(true);
+    QTest::qWait(20);
+
+    ASSERT_EQ(asker.asked.size(), 1);
+    EXPECT_TRUE(asker.asked.constFirst().text.contains(QStringLiteral("niet uniek")));
+    EXPECT_EQ(window.file()->records.RecordAt(first).PrintStr(kPlaatsField),
+              QStringLiteral("Arnhem"))
+        << "Yes accepts the value";
+    EXPECT_EQ(window.grid()->currentIndex(), holder);
+    EXPECT_EQ(screen->shownIndex(), holder);
+    screen->close();
 }
