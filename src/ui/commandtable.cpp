@@ -88,7 +88,7 @@ constexpr CommandSpec kCommands[] = {
     {C::Barcode, M::Settings, nullptr, "Streepjes&code ...", "", "Veldtype \"Streepjescode\" instellen", false, E::FileOpen, V::Shown, false},
     {C::AutoFill, M::Settings, nullptr, "Veld &automatisch invullen ...", "", "Veld automatisch invullen", false, E::FieldsUnlocked, V::Shown, false},
     {C::ExtraSettings, M::Settings, nullptr, "E&xtra instellingen ...", "", "Diverse algemene instellingen", true, E::Always, V::WhenFieldsUnlocked, false},
-    {C::RemoveProtection, M::Settings, nullptr, "Op&heffen beveiliging ...", "", "", false, E::FileOpen, V::WhenFieldsLocked, false},
+    {C::RemoveProtection, M::Settings, nullptr, "Op&heffen beveiliging ...", "", "", false, E::FileOpen, V::WhenFieldsLocked, true},
 
     {C::HelpTopics, M::Help, nullptr, "Help &onderwerpen ...", "", "", false, E::Always, V::Shown, false},
     {C::QuestionsAndAnswers, M::Help, nullptr, "&Vragen en Antwoorden", "", "", false, E::Always, V::Shown, false},

@@ -239,6 +239,9 @@ void TSDIAppForm::runCommand(CommandId id)
     case CommandId::CopyField:
         copyCurrentField();
         break;
+    case CommandId::RemoveProtection:
+        liftProtectionWithPassword();
+        break;
     case CommandId::FirstRecord:
         if (m_file && m_file->records.LastRow() > 0)
             m_grid->setCurrentRow(1);

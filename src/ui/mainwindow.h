@@ -111,7 +111,8 @@ class TSDIAppForm final : public QMainWindow
 
 public:
     /// Asks for the password of `fileName`; nothing when the user cancels.
-    using PasswordPrompt = std::function<std::optional<QString>(const QString& fileName)>;
+    /// Asks for a password; the text says what is protected.
+    using PasswordPrompt = std::function<std::optional<QString>(const QString& what)>;
     /// The five panels of the program and, at the right, the record count.
     static constexpr int kStatusPanels = 6;
 
@@ -229,6 +230,7 @@ private:
     void connectGridMenus();
     /// Copies the current cell's text, as the grid shows it, to the clipboard.
     void copyCurrentField();
+    void liftProtectionWithPassword();
     /// The record context menu at a global position.
     void showRecordMenu(const QPoint& globalPos);
     /// The column context menu of grid column `column` at a global position.

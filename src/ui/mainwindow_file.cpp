@@ -6,6 +6,7 @@
 #include "newfiledialog.h"
 #include "storage/basiclayout.h"
 #include "storage/newfile.h"
+#include "storage/protection.h"
 
 using namespace mainwindowdetail;
 
@@ -63,7 +64,7 @@ bool TSDIAppForm::loadFile(const QString& path, bool keepCurrentRecord)
     };
     options.password = [this, &path] {
         const CursorPause pause(m_waitCursor);
-        return m_passwordPrompt(path);
+        return m_passwordPrompt(protectedFileText(path));
     };
     LoadResult result = LoadAddressFile(path, options);
     while (result.error == LoadError::WrongPassword) {
@@ -499,4 +500,38 @@ void TSDIAppForm::closeEvent(QCloseEvent* event)
     m_settings.sync();
     m_lock.release();
     event->accept();
+}
+
+void TSDIAppForm::liftProtectionWithPassword()
+{
+    if (!m_file || m_file->header.protectionMode() == 0) {
+        QApplication::beep();
+        return;
+    }
+    CommandScope scope(*this, 0);
+    const int mode = m_file->header.protectionMode();
+    const bool fieldPassword = mode == 1 || (mode == 3 && (m_file->header.flags() & 0x04000000));
+    const QString what = mode == 2       ? QStringLiteral("Volledige toegang")
+                         : fieldPassword ? QStringLiteral("Toegang tot veldindeling")
+                                         : protectedFileText(m_openPath);
+    std::optional<QString> password = m_passwordPrompt(what);
+    if (!password)
+        return;
+    const bool right = checkPassword(*m_file, *password, fieldPassword);
+    password->fill(u'\0');
+    if (!right) {
+        ShowMessageCode(*m_asker, int(MessageCode::WrongPassword));
+        return;
+    }
+    liftProtection(*m_file);
+    // A read-only file was opened without the lock, as it was never to be written: take it
+    // now, or stay read-only when another program holds the file.
+    const int lockMessage = mode == 2 && !m_openPath.isEmpty() ? takeLock(m_openPath) : 0;
+    applyReadOnly();
+    setStatus(MessagePanel,
+              composeMessage(int(MessageCode::ProtectionRemoved), QString(), false).text);
+    UpdateCaptionAndCommands();
+    armAutoSave();
+    if (lockMessage)
+        ShowMessageCode(*m_asker, lockMessage);
 }

@@ -158,15 +158,20 @@ private:
     bool m_waiting;
 };
 
-/// The password dialog: the entry is never shown, and its text lives only until the reader
-/// has turned it into the file's key.
-inline std::optional<QString> askPassword(QWidget* parent, const QString& fileName)
+/// What the password dialog says is protected when a file is opened.
+inline QString protectedFileText(const QString& fileName)
+{
+    return fileName.isEmpty() ? QStringLiteral("Bestand is beveiligd")
+                              : QFileInfo(fileName).fileName() + QStringLiteral("\nis beveiligd");
+}
+
+/// The password dialog, saying what is protected: the entry is never shown, and its text
+/// lives only until the caller has checked it or turned it into the file's key.
+inline std::optional<QString> askPassword(QWidget* parent, const QString& whatText)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Wachtwoord"));
-    auto* what = new QLabel(fileName.isEmpty() ? QStringLiteral("Bestand is beveiligd")
-                                               : QFileInfo(fileName).fileName() +
-                                                     QStringLiteral("\nis beveiligd"));
+    auto* what = new QLabel(whatText);
     auto* entry = new QLineEdit;
     entry->setEchoMode(QLineEdit::Password);
     entry->setMaxLength(100);

@@ -1080,3 +1080,42 @@ TEST_F(MainWindowTest, a_value_that_is_not_unique_can_take_the_user_to_the_recor
     EXPECT_EQ(screen->shownIndex(), holder);
     screen->close();
 }
+
+TEST_F(MainWindowTest, lifting_read_only_protection_asks_the_password_and_keeps_it_for_the_save)
+{
+    const QString path = variant(QStringLiteral("Alleenlezen.LX3"), [](AddressFile& f) {
+        ProtectionRequest request;
+        request.mode = 2;
+        request.password = request.passwordAgain = QStringLiteral("sleutel");
+        ASSERT_TRUE(applyProtection(f, request, PasswordVerifier::kMinIterations).applied);
+    });
+    QList<std::optional<QString>> passwords = {QStringLiteral("fout"), QStringLiteral("sleutel")};
+    QStringList shownTexts;
+    window.setPasswordPrompt([&](const QString& what) {
+        shownTexts << what;
+        return passwords.takeFirst();
+    });
+    ASSERT_TRUE(window.OpenFile(path));
+    ASSERT_TRUE(window.isReadOnly());
+    EXPECT_FALSE(QFile::exists(LockFile::lockPathFor(path))) << "never written, so not locked";
+    QAction* lift = window.action(CommandId::RemoveProtection);
+    ASSERT_TRUE(lift->isVisible() && lift->isEnabled());
+
+    lift->trigger();
+    EXPECT_EQ(asker.codes(), QList<int>{int(MessageCode::WrongPassword)});
+    EXPECT_TRUE(window.isReadOnly());
+
+    lift->trigger();
+    EXPECT_EQ(shownTexts, QStringList(2, QStringLiteral("Volledige toegang")));
+    EXPECT_FALSE(window.isReadOnly());
+    EXPECT_TRUE(QFile::exists(LockFile::lockPathFor(path))) << "writable now, so locked";
+    EXPECT_TRUE(window.action(CommandId::NewRecord)->isEnabled());
+
+    editFirstRecord(window);
+    ASSERT_TRUE(window.SaveFile());
+    LoadResult saved = LoadAddressFile(path);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved.file->header.protectionMode(), 2) << "the protection comes back on save";
+    EXPECT_EQ(saved.file->records.RecordAt(1).PrintStr(kNameField),
+              QStringLiteral("Aangepast, Anna"));
+}
