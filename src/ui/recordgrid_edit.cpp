@@ -398,6 +398,8 @@ void RecordGrid::toggleRowSelection(int row, bool range)
     const int record = m_model->indexOfRow(row);
     if (record < 0)
         return;
+    // Cells and records are never selected together: marking a record ends a cell selection.
+    endCellSelection();
     const int from = range && m_lastSelect >= 0 ? m_model->rowOfIndex(m_lastSelect) : -1;
     if (from >= 0) {
         for (int r = std::min(from, row); r <= std::max(from, row); ++r)
@@ -440,6 +442,7 @@ void RecordGrid::endCellSelection()
 
 void RecordGrid::selectAllOrNone()
 {
+    endCellSelection();
     bool any = false;
     for (int i = 1; i < m_file->records.count() && !any; ++i)
         any = m_file->records.RecordAt(i).GetSelected();

@@ -3,6 +3,7 @@
 #include "core/addressfile.h"
 #include "core/fieldtypes.h"
 #include "edit/recordedit.h"
+#include "edit/selectioncommands.h"
 #include "search/formulavalues.h"
 
 #include <QGuiApplication>
@@ -581,8 +582,15 @@ bool RecordGridModel::setData(const QModelIndex& index, const QVariant& value, i
     if (c.field == GridColumn::kSelectionField) {
         if (role != Qt::CheckStateRole)
             return false;
+        // Cells and records are never selected together.
+        const bool hadCells = selectioncommands::CelCount(*m_file) >= 0;
+        if (hadCells)
+            selectioncommands::endCellSelection(*m_file);
         rec.SetSelected(value.toInt() == Qt::Checked);
-        refreshRow(index.row());
+        if (hadCells)
+            refreshAll();
+        else
+            refreshRow(index.row());
         return true;
     }
     if (!canEdit(index))

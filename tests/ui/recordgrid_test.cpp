@@ -2,6 +2,7 @@
 
 #include "core/addressfile.h"
 #include "edit/recordedit.h"
+#include "edit/selectioncommands.h"
 #include "edit/undolist.h"
 #include "recordtestfile.h"
 #include "storage/addressfilereader.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -525,6 +527,46 @@ TEST(RecordGrid, SelectionColumnClickAndHeaderClick)
     for (int i = 1; i <= 4; ++i)
         EXPECT_TRUE(file->records.RecordAt(i).GetSelected());
     EXPECT_EQ(sort.size(), 2) << "the selection column does not sort";
+}
+
+TEST(RecordGrid, MarkingARecordEndsACellSelectionAndACellEndsTheRecords)
+{
+    auto file = logicFile(4);
+    RecordGrid grid;
+    grid.resize(600, 300);
+    grid.setFile(file.get());
+    grid.show();
+    QTableView* view = grid.view();
+    QWidget* frozen = grid.findChild<QWidget*>(QStringLiteral("frozenColumns"));
+    ASSERT_NE(frozen, nullptr);
+    const int headerHeight = view->horizontalHeader()->height();
+    const auto startCells = [&] {
+        view->setCurrentIndex(grid.model()->index(1, 1));
+        QTest::keyClick(view, Qt::Key_F7, Qt::ControlModifier);
+        ASSERT_EQ(selectioncommands::CelCount(*file), 1);
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"f7", [&] { QTest::keyClick(view, Qt::Key_F7); }},
+        {"shift_down", [&] { QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier); }},
+        {"ctrl_click_in_the_selection_column",
+         [&] {
+             const QPoint p(view->columnWidth(0) / 2,
+                            headerHeight + view->rowViewportPosition(1) + view->rowHeight(1) / 2);
+             QTest::mouseClick(frozen, Qt::LeftButton, Qt::ControlModifier, p);
+         }},
+    };
+    for (const auto& [name, markRecord] : ways) {
+        selectioncommands::clearSelection(*file);
+        startCells();
+        markRecord();
+        EXPECT_EQ(selectioncommands::CelCount(*file), -1) << name;
+        EXPECT_EQ(selectioncommands::SelCount(*file), 1) << name;
+    }
+    // And the other way round: the first selected cell drops the marked records.
+    startCells();
+    EXPECT_EQ(selectioncommands::SelCount(*file), -1);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_FALSE(file->records.RecordAt(i).GetSelected()) << i;
 }
 
 } // namespace
