@@ -25,6 +25,8 @@ struct RecordMenuItem
 constexpr quint8 kRecordIdColumn = 0x40; // header display byte 0
 constexpr quint8 kFixedWidth = 0x01;     // column flags
 constexpr quint8 kWordWrap = 0x08;       // field flags 1, multi-line fields
+constexpr quint8 kFileNameField = 0x20;  // field flags 1 of a text field holding file names
+constexpr quint8 kDisplayToggle = 0x01;  // byte 18: total, swapped name or hidden path
 
 constexpr RecordMenuItem kRecordMenu[] = {
     {CommandId::Edit, "Be&werk..."},
@@ -130,6 +132,21 @@ void TSDIAppForm::showColumnMenu(int column, const QPoint& globalPos)
 
     if (field > 0 && field <= m_file->fields.count()) {
         const FieldDef& def = m_file->fields.at(field);
+        // The first item is the field's own display toggle: a column total for numbers, the
+        // swapped name parts (or a file name without its folder) for texts.
+        const auto toggleDisplay = [field](AddressFile& file) {
+            FieldDef& d = file.fields.at(field);
+            d.setU8(FieldDef::Flags18Off, d.u8(FieldDef::Flags18Off) ^ kDisplayToggle);
+            return true;
+        };
+        const bool displayOn = def.u8(FieldDef::Flags18Off) & kDisplayToggle;
+        if (m_file->fields.IsFieldKind(5, field))
+            addToggle(QStringLiteral("Bereken totaal"), displayOn, toggleDisplay);
+        else if (m_file->fields.IsFieldKind(7, field))
+            addToggle((def.type() == 0 || def.type() == 7) && (def.flags1() & kFileNameField)
+                          ? QStringLiteral("Verberg pad")
+                          : QStringLiteral("Wissel naam"),
+                      displayOn, toggleDisplay);
         if (m_file->fields.IsFieldKind(19, field))
             addToggle(QStringLiteral("Regelterugloop"), def.flags1() & kWordWrap,
                       [field](AddressFile& file) {

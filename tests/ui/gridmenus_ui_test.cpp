@@ -3,6 +3,8 @@
 #include "core/addressfile.h"
 #include "core/fielddef.h"
 #include "core/messageasker.h"
+#include "recordtestfile.h"
+#include "storage/addressfilewriter.h"
 #include "storage/programsettings.h"
 #include "ui/recordgrid.h"
 #include "ui/recordgridmodel.h"
@@ -250,6 +252,43 @@ TEST_F(ColumnMenuTest, word_wrap_is_offered_for_multi_line_fields_only_and_toggl
     ASSERT_NE(menu, nullptr);
     choose(menu, QStringLiteral("Regelterugloop"));
     EXPECT_EQ(columns.at(columns.columnOf(multi)).wrap, !wrapped);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ColumnMenuTest, the_first_item_totals_a_number_column_and_swaps_a_name)
+{
+    // A file of our own: a name and a whole number, both in the grid.
+    auto file = makeTestFile({0, 26}, 3);
+    for (int f = 1; f <= 2; ++f)
+        file->fields.at(f).setU8(FieldDef::GridColumnOff, quint8(f));
+    const char* const names[] = {"Boer, Gijs", "Kok, Lotte", "Vos, Gijs de"};
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(file->records.RecordAt(i).SetVeldStr(1, QString::fromUtf8(names[i - 1])));
+        ASSERT_TRUE(file->records.RecordAt(i).SetVeldStr(2, QString::number(i * 10)));
+    }
+    const QString path = dir.filePath(QStringLiteral("Getallen.LX3"));
+    ASSERT_TRUE(SaveAddressFile(*file, path).ok);
+    ASSERT_TRUE(window.OpenFile(path));
+    RecordGridModel* model = window.grid()->gridModel();
+    ASSERT_FALSE(model->columns().hasTotals());
+
+    QMenu* menu = openColumnMenu(2);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(texts(menu).contains(QStringLiteral("Wissel naam")));
+    choose(menu, QStringLiteral("Bereken totaal"));
+    ASSERT_TRUE(model->columns().hasTotals());
+    EXPECT_EQ(model->cellText(model->recordRowCount(), model->columns().columnOf(2)),
+              QStringLiteral("60"));
+    EXPECT_TRUE(window.windowTitle().endsWith(u'*'));
+
+    menu = openColumnMenu(1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(texts(menu).contains(QStringLiteral("Bereken totaal")));
+    choose(menu, QStringLiteral("Wissel naam"));
+    EXPECT_EQ(model->cellText(0, model->columns().columnOf(1)), QStringLiteral("Gijs Boer"));
 }
 
 } // namespace
