@@ -8,6 +8,7 @@
 #include "core/version.h"
 #include "edit/recordedit.h"
 #include "edit/selectioncommands.h"
+#include "headerpanel.h"
 #include "mymessage.h"
 #include "newedit.h"
 #include "recordgrid.h"
@@ -140,6 +141,9 @@ TSDIAppForm::TSDIAppForm(TMyReg& settings, MessageAsker* asker, QWidget* parent)
 
     auto* layout = new QVBoxLayout(m_centre);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_header = new HeaderPanel(m_centre);
+    layout->addWidget(m_header);
     layout->addWidget(m_grid);
     m_infoLabel->setAlignment(Qt::AlignCenter);
     m_infoLabel->hide();
@@ -149,6 +153,7 @@ TSDIAppForm::TSDIAppForm(TMyReg& settings, MessageAsker* asker, QWidget* parent)
     connect(m_grid, &RecordGrid::currentRecordChanged, this, [this] {
         const int row = m_grid->currentRow();
         setStatus(RecordPanel, row > 0 ? QString::number(row) : QStringLiteral("RecNr"));
+        m_header->showRecord(m_grid->currentIndex());
     });
 
     buildStatusBar();
@@ -409,6 +414,8 @@ void TSDIAppForm::placeInfoLabel()
 
 void TSDIAppForm::UpdateCaptionAndCommands()
 {
+    // Values may have changed under the header's live texts.
+    m_header->showRecord(m_grid->currentIndex());
     CommandState state;
     state.fileOpen = m_file != nullptr;
     state.readOnly = isReadOnly();

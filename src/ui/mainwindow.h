@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class HeaderPanel;
 class AddressFile;
 class FileCipher;
 class FormulaEngine;
@@ -285,6 +286,7 @@ private:
     QWidget* m_centre;
     RecordGrid* m_grid;
     QLabel* m_infoLabel;
+    HeaderPanel* m_header = nullptr;
     std::array<QLabel*, kStatusPanels> m_panels{};
 
     int m_commandDepth = 0;

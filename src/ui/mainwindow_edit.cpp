@@ -1,5 +1,6 @@
 // The commands of the "Bewerken" and "Selecteren/Zoeken" menus that edit records and the
 // selection, and the edit screen.
+#include "headerpanel.h"
 #include "mainwindow.h"
 #include "mainwindow_p.h"
 
@@ -406,6 +407,7 @@ void TSDIAppForm::editFileClosing()
     }
     m_grid->setEditor(nullptr, m_asker);
     m_grid->gridModel()->setFormulas(nullptr);
+    m_header->setFile(nullptr, nullptr);
     m_editor.reset();
     m_formulas.reset();
 }
@@ -430,6 +432,8 @@ void TSDIAppForm::editFileLoaded()
     const QString path = filePath();
     m_editor->setFileFolder(path.isEmpty() ? QString() : QFileInfo(path).absolutePath());
     m_grid->setEditor(m_editor.get(), m_asker);
+    m_header->setFile(m_file.get(), m_formulas.get());
+    m_header->showRecord(m_grid->currentIndex());
     if (m_editScreen) {
         m_editScreen->setFormulas(m_formulas.get());
         m_editScreen->setContext(m_file.get(), m_editor.get(), m_asker, m_grid);

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
@@ -1118,4 +1119,33 @@ TEST_F(MainWindowTest, lifting_read_only_protection_asks_the_password_and_keeps_
     EXPECT_EQ(saved.file->header.protectionMode(), 2) << "the protection comes back on save";
     EXPECT_EQ(saved.file->records.RecordAt(1).PrintStr(kNameField),
               QStringLiteral("Aangepast, Anna"));
+}
+
+TEST_F(MainWindowTest, header_panel_shows_fixed_texts_and_follows_the_record_with_field_codes)
+{
+    const QString path = variant(QStringLiteral("Koptekst.LX3"), [](AddressFile& f) {
+        f.settings.setU8(22, f.settings.u8(22) | 0x01);
+        f.options.SetData(QStringLiteral("KOP"), 0, QStringLiteral("Adressen"));
+        f.options.SetData(QStringLiteral("KOP"), 2, QStringLiteral("Woont in {V6}"));
+    });
+    ASSERT_TRUE(window.OpenFile(path));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* left = window.findChild<QLabel*>(QStringLiteral("headerLeft"));
+    auto* right = window.findChild<QLabel*>(QStringLiteral("headerRight"));
+    ASSERT_TRUE(left && right);
+    EXPECT_TRUE(left->isVisible());
+    for (const int row : {1, 4}) {
+        window.grid()->setCurrentRow(row);
+        const TGegevens& rec = window.file()->records.RecordAt(window.grid()->currentIndex());
+        EXPECT_EQ(left->text(), QStringLiteral("Adressen")) << row;
+        EXPECT_EQ(right->text(), QStringLiteral("Woont in ") + rec.PrintStr(kPlaatsField)) << row;
+    }
+
+    // Switched off, or without texts, the panel is not there.
+    const QString off = variant(QStringLiteral("Zonder.LX3"), [](AddressFile& f) {
+        f.options.SetData(QStringLiteral("KOP"), 0, QStringLiteral("Adressen"));
+    });
+    ASSERT_TRUE(window.OpenFile(off));
+    EXPECT_FALSE(left->isVisible());
 }

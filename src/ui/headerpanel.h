@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+#include <array>
+
+class AddressFile;
+class FormulaEngine;
+class QLabel;
+
+/// The header panel above the grid: three texts (left, centre, right) from the file's
+/// settings. A text with field codes or a formula follows the current record; a plain text
+/// is shown as it is.
+class HeaderPanel final : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit HeaderPanel(QWidget* parent = nullptr);
+
+    /// Reads the texts, font and colour of `file` (nullptr: nothing is shown) and shows or
+    /// hides the panel. `formulas` expands the live texts (not owned; may be nullptr).
+    void setFile(AddressFile* file, const FormulaEngine* formulas);
+    /// Fills the live texts for the record at list index `index` (-1: none).
+    void showRecord(int index);
+
+    QString text(int part) const;
+
+private:
+    AddressFile* m_file = nullptr;
+    const FormulaEngine* m_formulas = nullptr;
+    std::array<QLabel*, 3> m_labels{};
+    std::array<QString, 3> m_texts;
+    std::array<bool, 3> m_live{};
+};
