@@ -12,6 +12,7 @@ packages=(
     libgtest-dev googletest
     libssl-dev
     libqrencode-dev poppler-utils zbar-tools
+    libexiv2-dev qt6-image-formats-plugins
     xvfb xauth imagemagick sqlite3 tzdata
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
     libxml2-utils man-db bsdextrautils dpkg-dev

@@ -20,6 +20,12 @@ int runPrintForms(const QStringList& args);
 int runBarcodeSetup(const QStringList& args);
 int runBarcodeUpdate(const QStringList& args);
 
+// Memo and picture files, copying a file.
+int runAttach(const QStringList& args);
+int runDetach(const QStringList& args);
+int runExif(const QStringList& args);
+int runCopyFile(const QStringList& args);
+
 namespace {
 
 struct Command
@@ -66,6 +72,10 @@ constexpr Command kCommands[] = {
     {"export", runExport,
      "export BESTAND UIT [--format txt|csv|prn|html|xml] [--preset 1..7] "
      "[--encoding ansi|utf8|unicode] [--ids ID,ID,...]"},
+    {"attach", runAttach, "attach BESTAND --record ID --field N PAD"},
+    {"detach", runDetach, "detach BESTAND --record ID --field N"},
+    {"exif", runExif, "exif PAD"},
+    {"copy-file", runCopyFile, "copy-file BESTAND DOELMAP [--mode copy|sync|gather]"},
 };
 
 int usage()

@@ -13,11 +13,6 @@
 
 namespace {
 
-QString hex(quint32 v, int digits)
-{
-    return QString::number(v, 16).toUpper().rightJustified(digits, u'0');
-}
-
 // Values written while change tracking is off do not mark the record changed.
 class TrackingOff final
 {
@@ -164,15 +159,8 @@ QString RecordEditor::sideFileName(int recordIndex, int field) const
         return {};
     // Memos always take the memo extension; a picture's state is its format (1..10).
     const int kind = d.type() == 10 ? 11 : (state <= 10 ? state : 0);
-    const QString extension = TFilePaden::sideFileExtension(kind);
-    if (extension.isEmpty())
-        return {};
-    // Fields numbered for their side files use that number; older fields use their key.
-    const qint32 number = d.value32();
-    const QString suffix =
-        number >= 1 && number <= 100 ? hex(quint32(number), 2) : hex(quint32(d.key()) + 256, 3);
-    return m_folder + hex(quint32(m_file.header.fileId()), 8) + hex(quint32(rec.RecID()), 8) +
-           suffix + extension;
+    return TFilePaden::sideFileName(m_folder, quint32(m_file.header.fileId()), quint32(rec.RecID()),
+                                    d, kind);
 }
 
 void RecordEditor::dropSideFiles(int recordIndex, const QList<int>& fields)

@@ -252,15 +252,24 @@ QString TFilePaden::PFL_Fname(bool alternative, quint32 fileId)
 QString TFilePaden::MemoGraphName(quint32 fileId, quint32 recordId, const FieldDef& field,
                                   int kind) const
 {
-    const QString extension = sideFileExtension(kind);
-    const QString folder = FPonly();
-    if (extension.isEmpty() || folder.isEmpty())
-        return QString();
+    return sideFileName(FPonly(), fileId, recordId, field, kind);
+}
+
+QString TFilePaden::sideFileSuffix(const FieldDef& field)
+{
     // Fields numbered for their side files use that number; older fields use their key.
     const qint32 number = field.value32();
-    const QString suffix =
-        number >= 1 && number <= 100 ? hex(quint32(number), 2) : hex(quint32(field.key()) + 256, 3);
-    return folder + hex(fileId, 8) + hex(recordId, 8) + suffix + extension;
+    return number >= 1 && number <= 100 ? hex(quint32(number), 2)
+                                        : hex(quint32(field.key()) + 256, 3);
+}
+
+QString TFilePaden::sideFileName(const QString& folder, quint32 fileId, quint32 recordId,
+                                 const FieldDef& field, int kind)
+{
+    const QString extension = sideFileExtension(kind);
+    if (extension.isEmpty() || folder.isEmpty())
+        return QString();
+    return folder + hex(fileId, 8) + hex(recordId, 8) + sideFileSuffix(field) + extension;
 }
 
 QString TFilePaden::sideFileExtension(int kind)

@@ -76,6 +76,14 @@ public:
     QString MemoGraphName(quint32 fileId, quint32 recordId, const FieldDef& field, int kind) const;
     /// ".bmp" (1) .. ".tiff" (10) for pictures, ".lxm" (11) for memos; empty otherwise.
     static QString sideFileExtension(int kind);
+    /// The field's part of a side-file name: its side-file number (offset 32) in 2 hex digits
+    /// when 1..100, else its key + 256 in 3 hex digits.
+    static QString sideFileSuffix(const FieldDef& field);
+    /// `folder` (with a trailing "/") + file ID and record ID in 8 upper-case hex digits each
+    /// + `sideFileSuffix` + the extension of `kind`; empty for a kind outside 1..11 or an
+    /// empty folder.
+    static QString sideFileName(const QString& folder, quint32 fileId, quint32 recordId,
+                                const FieldDef& field, int kind);
 
 private:
     QString driveOf(const QString& path) const;
