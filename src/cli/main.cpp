@@ -20,6 +20,10 @@ int runPrintForms(const QStringList& args);
 int runBarcodeSetup(const QStringList& args);
 int runBarcodeUpdate(const QStringList& args);
 
+// Mail and opening links.
+int runMail(const QStringList& args);
+int runOpenPlan(const QStringList& args);
+
 namespace {
 
 struct Command
@@ -66,6 +70,11 @@ constexpr Command kCommands[] = {
     {"export", runExport,
      "export BESTAND UIT [--format txt|csv|prn|html|xml] [--preset 1..7] "
      "[--encoding ansi|utf8|unicode] [--ids ID,ID,...]"},
+    {"mail", runMail,
+     "mail BESTAND --server HOST --port N [--security none|ssl|tls] [--cafile PEM] [--user U] "
+     "--from ADRES --field N --subject TEKST --body-file PAD [--method single|to|bcc] [--max N] "
+     "[--ids ID,...] [--attach-field N]"},
+    {"open-plan", runOpenPlan, "open-plan BESTAND --record ID --field N"},
 };
 
 int usage()
