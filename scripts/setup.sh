@@ -16,6 +16,7 @@ packages=(
     xvfb xauth imagemagick sqlite3 tzdata
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
     libxml2-utils man-db bsdextrautils dpkg-dev
+    libcurl4-openssl-dev libgmime-3.0-dev qtkeychain-qt6-dev python3-aiosmtpd openssl
 )
 
 missing=()

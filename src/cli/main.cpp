@@ -25,6 +25,9 @@ int runAttach(const QStringList& args);
 int runDetach(const QStringList& args);
 int runExif(const QStringList& args);
 int runCopyFile(const QStringList& args);
+// Mail and opening links.
+int runMail(const QStringList& args);
+int runOpenPlan(const QStringList& args);
 
 namespace {
 
@@ -76,6 +79,11 @@ constexpr Command kCommands[] = {
     {"detach", runDetach, "detach BESTAND --record ID --field N"},
     {"exif", runExif, "exif PAD"},
     {"copy-file", runCopyFile, "copy-file BESTAND DOELMAP [--mode copy|sync|gather]"},
+    {"mail", runMail,
+     "mail BESTAND --server HOST --port N [--security none|ssl|tls] [--cafile PEM] [--user U] "
+     "--from ADRES --field N --subject TEKST --body-file PAD [--method single|to|bcc] [--max N] "
+     "[--ids ID,...] [--attach-field N]"},
+    {"open-plan", runOpenPlan, "open-plan BESTAND --record ID --field N"},
 };
 
 int usage()
