@@ -20,6 +20,12 @@ int runPrintForms(const QStringList& args);
 int runBarcodeSetup(const QStringList& args);
 int runBarcodeUpdate(const QStringList& args);
 
+// Record clipboard, field operations and links.
+int runFieldOp(const QStringList& args);
+int runCopy(const QStringList& args);
+int runPaste(const QStringList& args);
+int runLink(const QStringList& args);
+
 namespace {
 
 struct Command
@@ -66,6 +72,13 @@ constexpr Command kCommands[] = {
     {"export", runExport,
      "export BESTAND UIT [--format txt|csv|prn|html|xml] [--preset 1..7] "
      "[--encoding ansi|utf8|unicode] [--ids ID,ID,...]"},
+    {"copy", runCopy, "copy BESTAND --ids ID,ID,..."},
+    {"paste", runPaste, "paste BESTAND [--from KLEMBORD]"},
+    {"link", runLink, "link BESTAND --master ID --ids ID,ID,... --fields SLEUTEL,SLEUTEL,..."},
+    {"fieldop", runFieldOp,
+     "fieldop BESTAND --field N --op OP [--find TEKST --replace TEKST] [--whole-words] "
+     "[--match-case] [--no-overflow] [--lower-first] [--ids ID,...]\n"
+     "    OP: replace, clear, upper, lower, sentence, words, count, yes, no, number, trim"},
 };
 
 int usage()
