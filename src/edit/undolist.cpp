@@ -287,11 +287,11 @@ void UndoList::LogGroup(UndoCode code, int lineCount, const QString& text, int r
     m_steps += steps;
 }
 
-void UndoList::cancelGroup()
+void UndoList::cancelGroup(int entries)
 {
     if (!m_inGroup)
         return;
-    m_steps = -m_steps;
+    m_steps = -m_steps + entries;
     m_inGroup = false;
 }
 

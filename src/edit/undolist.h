@@ -84,8 +84,9 @@ public:
     /// The stored value of `field` as text that `SetVeldStr` reads back to the same value
     /// (numbers with the program's decimal separator, logic values as their byte).
     static QString valueText(const TGegevens& record, int field);
-    /// Ends a bulk operation that logged nothing, without a marker.
-    void cancelGroup();
+    /// Ends a bulk operation without a marker: its `entries` single changes (0 or 1) then
+    /// count as steps of their own.
+    void cancelGroup(int entries = 0);
     /// Whether a bulk operation is being logged (between `beginGroup` and `LogGroup`).
     bool inGroup() const { return m_inGroup; }
 

@@ -1,4 +1,5 @@
 #include "exchange/fieldoperations.h"
+#include "exchange/fieldsplit.h"
 #include "exchange/fieldtext.h"
 
 #include "core/clock.h"
@@ -337,4 +338,127 @@ TEST(FieldOperations, change_stamps_of_both_kinds_and_skipped_fields)
     // The read-only record is left alone, and so are its stamps.
     EXPECT_EQ(value(*x.file, 2, 1), QStringLiteral("b"));
     EXPECT_EQ(x.file->records.RecordAt(2).VeldStr(2).toInteger(), 0);
+}
+
+TEST(FieldSplit, parts_of_a_text)
+{
+    using S = SplitSettings;
+    struct Case
+    {
+        const char* name;
+        S::Start start;
+        int startNumber;
+        QString startText;
+        S::End end;
+        int endNumber;
+        QString endText;
+        bool backwards;
+        QString part;
+    };
+    const QString text = QStringLiteral("Jansen, Piet, Delft");
+    const Case cases[] = {
+        {"first_five", S::Start::FirstCharacter, 0, {}, S::End::Length, 5, {}, false, "Janse"},
+        {"from_position_to_end",
+         S::Start::Position,
+         15,
+         {},
+         S::End::LastCharacter,
+         0,
+         {},
+         false,
+         "Delft"},
+        {"negative_position",
+         S::Start::Position,
+         -5,
+         {},
+         S::End::LastCharacter,
+         0,
+         {},
+         false,
+         "Delft"},
+        {"up_to_comma",
+         S::Start::FirstCharacter,
+         0,
+         {},
+         S::End::SearchText,
+         -1,
+         ",",
+         false,
+         "Jansen"},
+        {"after_first_comma", S::Start::SearchText, 2, ",", S::End::SearchText, -1, ",", false,
+         "Piet"},
+        {"after_last_comma",
+         S::Start::SearchText,
+         2,
+         ",",
+         S::End::LastCharacter,
+         0,
+         {},
+         true,
+         "Delft"},
+        {"not_found", S::Start::SearchText, 0, ";", S::End::LastCharacter, 0, {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        S s;
+        s.start = c.start;
+        s.startNumber = c.startNumber;
+        s.startText = c.startText;
+        s.startBackwards = c.backwards;
+        s.end = c.end;
+        s.endNumber = c.endNumber;
+        s.endText = c.endText;
+        const auto [start, length] = fieldsplit::partOf(text, s);
+        EXPECT_EQ(start > 0 ? text.mid(start - 1, length) : QString(), c.part) << c.name;
+    }
+}
+
+TEST(FieldSplit, move_copy_insert_and_undo)
+{
+    Fixture x(makeTextFile({"Naam", "Voornaam"}, {{"Jansen, Piet", ""}, {"Bakker, An", "x"}}));
+    SplitSettings s;
+    s.sourceField = 1;
+    s.targetField = 2;
+    s.start = SplitSettings::Start::SearchText;
+    s.startText = QStringLiteral(",");
+    s.startNumber = 2;
+    s.action = SplitSettings::Action::Move;
+    s.before.clear();
+    s.after.clear();
+    const FieldOpResult r = fieldsplit::run(x.editor, s, nullptr);
+    EXPECT_EQ(r.changed, 4);
+    EXPECT_EQ(value(*x.file, 1, 2), QStringLiteral("Piet"));
+    EXPECT_EQ(value(*x.file, 1, 1), QStringLiteral("Jansen, "));
+    EXPECT_EQ(value(*x.file, 2, 2), QStringLiteral("xAn"));
+    EXPECT_EQ(x.undo.steps(), 1);
+
+    // Moving the first 5 characters to the end of the same field.
+    Fixture y(makeTextFile({"Code"}, {{"ABCDE12345"}}));
+    SplitSettings same;
+    same.sourceField = 1;
+    same.targetField = 1;
+    same.end = SplitSettings::End::Length;
+    same.endNumber = 5;
+    same.action = SplitSettings::Action::Move;
+    same.before.clear();
+    same.after.clear();
+    fieldsplit::run(y.editor, same, nullptr);
+    EXPECT_EQ(value(*y.file, 1, 1), QStringLiteral("12345ABCDE"));
+
+    // Inserting a fixed text at a position.
+    SplitSettings ins;
+    ins.targetField = 1;
+    ins.insertText = QStringLiteral("-");
+    ins.place = SplitSettings::Place::Position;
+    ins.placeNumber = 6;
+    ins.before.clear();
+    ins.after.clear();
+    fieldsplit::run(y.editor, ins, nullptr);
+    EXPECT_EQ(value(*y.file, 1, 1), QStringLiteral("12345-ABCDE"));
+
+    // The whole move undoes as one group.
+    ScriptedAsker ask({{MessageResult::Yes, false, -1}});
+    x.undo.Undo(*x.file, ask);
+    EXPECT_EQ(ask.asked()[0].text.left(15), QStringLiteral("Velden splitsen"));
+    EXPECT_EQ(value(*x.file, 1, 1), QStringLiteral("Jansen, Piet"));
+    EXPECT_EQ(value(*x.file, 2, 2), QStringLiteral("x"));
 }
