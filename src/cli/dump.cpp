@@ -1,5 +1,5 @@
-#include "clicommon.h"
 #include "calc/formulaengine.h"
+#include "clicommon.h"
 #include "core/addressfile.h"
 #include "core/fieldtypes.h"
 
@@ -39,15 +39,21 @@ int runDump(const QStringList& args)
         b.clear();
         if (r > 1)
             b += ", ";
-        b += "{\"id\": " + QByteArray::number(rec.RecID()) + ", \"values\": {";
+        b += "{\"id\": " + QByteArray::number(rec.RecID());
+        // A linked record shows its link fields through its master.
+        if ((rec.attr & TGegevens::kHasMasterLink) && rec.StrMaster > 0)
+            b += ", \"master\": " +
+                 QByteArray::number(rec.GetStrNummer().mid(1, 8).toUInt(nullptr, 16));
+        b += ", \"values\": {";
         for (int i = 1; i <= f.fieldCount(); ++i) {
             if (i > 1)
                 b += ", ";
             b += '"' + QByteArray::number(i) + "\": ";
+            const TGegevens& holder = f.records.RecordAt(f.recordNummer.CalcMRec(f, r, i));
             if (display)
-                b += jsonString(formulas.displayText(rec, i));
+                b += jsonString(formulas.displayText(holder, i));
             else
-                b += jsonValue(rec.VeldStr(i));
+                b += jsonValue(holder.VeldStr(i));
         }
         b += "}}";
         out.append(b);

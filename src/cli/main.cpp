@@ -28,6 +28,11 @@ int runCopyFile(const QStringList& args);
 // Mail and opening links.
 int runMail(const QStringList& args);
 int runOpenPlan(const QStringList& args);
+// Record clipboard, field operations and links.
+int runFieldOp(const QStringList& args);
+int runCopy(const QStringList& args);
+int runPaste(const QStringList& args);
+int runLink(const QStringList& args);
 
 namespace {
 
@@ -84,6 +89,13 @@ constexpr Command kCommands[] = {
      "--from ADRES --field N --subject TEKST --body-file PAD [--method single|to|bcc] [--max N] "
      "[--ids ID,...] [--attach-field N]"},
     {"open-plan", runOpenPlan, "open-plan BESTAND --record ID --field N"},
+    {"copy", runCopy, "copy BESTAND --ids ID,ID,..."},
+    {"paste", runPaste, "paste BESTAND [--from KLEMBORD]"},
+    {"link", runLink, "link BESTAND --master ID --ids ID,ID,... --fields SLEUTEL,SLEUTEL,..."},
+    {"fieldop", runFieldOp,
+     "fieldop BESTAND --field N --op OP [--find TEKST --replace TEKST] [--whole-words] "
+     "[--match-case] [--no-overflow] [--lower-first] [--ids ID,...]\n"
+     "    OP: replace, clear, upper, lower, sentence, words, count, yes, no, number, trim"},
 };
 
 int usage()

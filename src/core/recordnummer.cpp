@@ -21,6 +21,10 @@ int TRecordNummer::CalcMRec(const AddressFile& file, int index, int field) const
     if (rec.StrMaster == 0)
         return index;
     const QString line = rec.GetStrNummer();
+    // Only the fields named in the record's own master line show the master's value.
+    const QString marker = u'<' + masterLinkHex(file.fields.at(field).key());
+    if (!QStringView(line).mid(9).contains(marker, Qt::CaseInsensitive))
+        return index;
     const int master = file.records.IndexOfRecordID(qint32(line.mid(1, 8).toUInt(nullptr, 16)));
     return master > 0 ? master : index;
 }

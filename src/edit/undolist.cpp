@@ -7,6 +7,8 @@
 #include "core/money.h"
 #include "search/filtercondition.h"
 
+#include <QHash>
+
 namespace {
 
 const QString kTitle = QStringLiteral("Bewerking ongedaan maken");
@@ -20,7 +22,7 @@ qint32 firstPart(const QString& line)
 
 bool isBulkCode(qint32 code)
 {
-    return code <= int(UndoCode::DeleteSelection) && code >= int(UndoCode::ImportFile);
+    return code <= int(UndoCode::DeleteSelection) && code >= int(UndoCode::PasteNewRecords);
 }
 
 QString entryText(const AddressFile& file, qint32 code, int field, const QString& recordId)
@@ -42,6 +44,8 @@ QString entryText(const AddressFile& file, qint32 code, int field, const QString
         return QStringLiteral("Velden splitsen");
     case UndoCode::ImportFile:
         return QStringLiteral("Bestand importeren");
+    case UndoCode::PasteNewRecords:
+        return QStringLiteral("Records plakken");
     default:
         return QStringLiteral("Bewerking");
     }
@@ -207,7 +211,8 @@ bool UndoList::LogFieldChange(AddressFile& file, int recordIndex, int field, con
     return true;
 }
 
-void UndoList::LogRecord(const AddressFile& file, UndoCode code, int recordIndex)
+void UndoList::LogRecord(const AddressFile& file, UndoCode code, int recordIndex,
+                         const QList<int>& fields)
 {
     if (recordIndex < 0 || recordIndex >= file.records.count())
         return;
@@ -224,6 +229,13 @@ void UndoList::LogRecord(const AddressFile& file, UndoCode code, int recordIndex
         if (type == 10 || type == 11 || type == 40 || type == 41 || d.isGlobal())
             continue;
         const QString text = valueText(rec, f);
+        if (!fields.isEmpty()) {
+            if (fields.contains(f)) {
+                appendLine(rec.RecID(), f, text);
+                ++n;
+            }
+            continue;
+        }
         const FieldValue v = rec.VeldStr(f);
         const bool empty = text.isEmpty() ||
                            (v.kind() == FieldValue::Kind::Integer && v.toInteger() == 0) ||
@@ -236,6 +248,20 @@ void UndoList::LogRecord(const AddressFile& file, UndoCode code, int recordIndex
     }
     appendLine(qint32(code), n, QString::number(rec.RecID()));
     if (counts)
+        ++m_steps;
+}
+
+void UndoList::LogNewRecords(const AddressFile& file, const QList<int>& indexes)
+{
+    if (indexes.isEmpty())
+        return;
+    if (!m_inGroup)
+        trim();
+    for (int index : indexes)
+        appendLine(file.records.RecordAt(index).RecID(), 0, QString());
+    appendLine(qint32(UndoCode::PasteNewRecords), int(indexes.size()),
+               QString::number(indexes.size()) + QStringLiteral(" records;1"));
+    if (!m_inGroup)
         ++m_steps;
 }
 
@@ -259,6 +285,14 @@ void UndoList::LogGroup(UndoCode code, int lineCount, const QString& text, int r
         m_steps = -m_steps;
     m_inGroup = false;
     m_steps += steps;
+}
+
+void UndoList::cancelGroup(int entries)
+{
+    if (!m_inGroup)
+        return;
+    m_steps = -m_steps + entries;
+    m_inGroup = false;
 }
 
 int UndoList::groupSteps(int line) const
@@ -391,6 +425,23 @@ UndoList::WalkResult UndoList::Undo(AddressFile& file, MessageAsker& ask, UndoVi
                 if (view)
                     view->undoneRecreated();
                 break;
+            case UndoCode::PasteNewRecords: {
+                for (const QStringList& e : entries) {
+                    const int target = file.records.IndexOfRecordID(e.value(0).toInt());
+                    if (target <= 0)
+                        continue;
+                    const TGegevens& rec = file.records.RecordAt(target);
+                    if (file.filter.isOn() &&
+                        (rec.attr & (TGegevens::kFilterPass | TGegevens::kFilterLinked)))
+                        file.filter.FilterCount = qMax(0, file.filter.FilterCount - 1);
+                    file.records.removeAt(target);
+                }
+                file.recordNummer.reset();
+                result.changed = true;
+                if (view)
+                    view->undoneRecreated();
+                break;
+            }
             case UndoCode::DeleteSelection: {
                 // Records were deleted from the last to the first, each closed by a marker
                 // with code 0: reading backwards gives them in their old order.
@@ -417,9 +468,19 @@ UndoList::WalkResult UndoList::Undo(AddressFile& file, MessageAsker& ask, UndoVi
                     view->undoneRecreated();
                 break;
             }
-            default:
+            default: {
+                // A bulk group may cover every record of a large file: look the records up
+                // once instead of searching the list per entry.
+                QHash<qint32, int> indexOf;
+                if (entries.size() > 16) {
+                    indexOf.reserve(file.records.recordCount());
+                    for (int i = 1; i < file.records.count(); ++i)
+                        indexOf.insert(file.records.RecordAt(i).RecID(), i);
+                }
                 for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
-                    const int target = file.records.IndexOfRecordID(it->value(0).toInt());
+                    const qint32 id = it->value(0).toInt();
+                    const int target = indexOf.isEmpty() ? file.records.IndexOfRecordID(id)
+                                                         : indexOf.value(id, -1);
                     if (target <= 0)
                         continue;
                     const int field = it->value(1).toInt();
@@ -429,6 +490,7 @@ UndoList::WalkResult UndoList::Undo(AddressFile& file, MessageAsker& ask, UndoVi
                         view->undoneRecord(target, field);
                 }
                 break;
+            }
             }
         }
         const int steps = groupSteps(idx);

@@ -19,6 +19,7 @@ enum class UndoCode : int
     SpecialOperation = -12,
     SplitFields = -13,
     ImportFile = -14,
+    PasteNewRecords = -15, // records added by a paste: undoing removes them
 };
 
 /// What the undo walk needs from the window that shows the file: making a record current
@@ -60,7 +61,12 @@ public:
                         bool log);
     /// Appends the record's filled values (not memo, picture or formula fields) and the
     /// marker of `code` with the number of those lines and the record ID.
-    void LogRecord(const AddressFile& file, UndoCode code, int recordIndex);
+    /// With `fields` given, exactly those fields are logged, empty ones too, so that undo
+    /// also empties what the operation filled.
+    void LogRecord(const AddressFile& file, UndoCode code, int recordIndex,
+                   const QList<int>& fields = {});
+    /// One step that removes the records at `indexes` again (records added by a paste).
+    void LogNewRecords(const AddressFile& file, const QList<int>& indexes);
 
     /// Starts a bulk operation (codes -11..-14): no trimming until `LogGroup` closes it.
     void beginGroup();
@@ -78,6 +84,9 @@ public:
     /// The stored value of `field` as text that `SetVeldStr` reads back to the same value
     /// (numbers with the program's decimal separator, logic values as their byte).
     static QString valueText(const TGegevens& record, int field);
+    /// Ends a bulk operation without a marker: its `entries` single changes (0 or 1) then
+    /// count as steps of their own.
+    void cancelGroup(int entries = 0);
     /// Whether a bulk operation is being logged (between `beginGroup` and `LogGroup`).
     bool inGroup() const { return m_inGroup; }
 
