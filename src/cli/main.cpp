@@ -20,6 +20,12 @@ int runPrintForms(const QStringList& args);
 int runBarcodeSetup(const QStringList& args);
 int runBarcodeUpdate(const QStringList& args);
 
+// Field definitions, choice lists and input aids.
+int runRestructure(const QStringList& args);
+int runIban(const QStringList& args);
+int runHolidays(const QStringList& args);
+int runChoices(const QStringList& args);
+
 namespace {
 
 struct Command
@@ -66,6 +72,10 @@ constexpr Command kCommands[] = {
     {"export", runExport,
      "export BESTAND UIT [--format txt|csv|prn|html|xml] [--preset 1..7] "
      "[--encoding ansi|utf8|unicode] [--ids ID,ID,...]"},
+    {"restructure", runRestructure, "restructure BESTAND UIT --spec SPEC.json"},
+    {"iban", runIban, "iban TEKST"},
+    {"holidays", runHolidays, "holidays JAAR [--rules BESTAND]"},
+    {"choices", runChoices, "choices BESTAND --field N"},
 };
 
 int usage()
