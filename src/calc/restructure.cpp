@@ -237,12 +237,14 @@ void Restructurer::buildFields()
             m_new.fields.setBarcode(f, block);
         }
     }
-    // Grid columns keep their order; new fields come last.
+    // Grid columns keep their order and fields left out of the grid stay out; new fields get a
+    // column at the end.
     std::vector<std::pair<int, int>> order;
     for (int f = 1; f <= m_new.fieldCount(); ++f) {
         const int from = m_rows[size_t(f - 1)].from;
-        const int col = from ? m_old.fields.at(from).u8(FieldDef::GridColumnOff) : 0;
-        order.emplace_back(col ? col : 1000 + f, f);
+        const int col = from ? m_old.fields.at(from).u8(FieldDef::GridColumnOff) : 1000 + f;
+        if (col > 0)
+            order.emplace_back(col, f);
     }
     std::sort(order.begin(), order.end());
     for (size_t i = 0; i < order.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include "commandtable.h"
 #include "core/clock.h"
+#include "core/feestdagen.h"
 #include "edit/undolist.h"
 #include "storage/documentstate.h"
 #include "storage/filepaden.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AddressFile;
 class FileCipher;
@@ -89,6 +91,8 @@ enum class DeferredCommand : int
     ClearSelectionToo = 41,
     UpdateCheckResult = 80,
 };
+
+struct NewFieldRow;
 
 /// Mode bits of TSDIAppForm::PrepareForCommand.
 namespace commandmode {
@@ -254,6 +258,15 @@ private:
     bool runSearchDeferred(DeferredCommand code, int argument);
     /// The filter button pressed on `value` of `field` (the edit screen's "Filter" item).
     void filterOnValue(int field, const QString& value);
+    // Field definitions (mainwindow_fields.cpp).
+    bool runFieldCommand(CommandId id);
+    /// "Velden definiëren": the dialog, then the restructure; true when the fields changed.
+    bool defineFields();
+    bool applyFieldDefinitions(const std::vector<NewFieldRow>& rows, bool losesValues);
+    /// The grid, the edit path and an open edit screen follow a new field table.
+    void fieldsRestructured();
+    /// A new file whose fields come from the definition dialog; nullptr when cancelled.
+    std::unique_ptr<AddressFile> defineNewFile();
     // Formulas, statistics, equal fields and birthdays (mainwindow_calc.cpp).
     bool runCalcCommand(CommandId id);
     /// A value of record `index` changed through the edit path: its number history and the
@@ -262,6 +275,8 @@ private:
 
     TMyReg& m_settings;
     TFilePaden m_paths;
+    /// The holiday list of the data folder, for age texts, date criteria and the calendar.
+    TFeestdagen m_holidays;
     SystemClock m_clock;
     MessageAsker* m_asker;
     PasswordPrompt m_passwordPrompt;

@@ -154,6 +154,9 @@ TEST_F(RestructureLayout, insert_in_front_moves_values_and_codes)
     EXPECT_EQ(file->options.value(QStringLiteral("KOP"), file->fields.at(5).key()),
               u"Som van {V3}");
     EXPECT_NE(file->fields.at(1).key(), 0);
+    // The new field gets a grid column; fields left out of the grid stay out.
+    EXPECT_EQ(file->fields.at(1).u8(FieldDef::GridColumnOff), 1);
+    EXPECT_EQ(file->fields.at(2).u8(FieldDef::GridColumnOff), 0);
 }
 
 TEST_F(RestructureLayout, delete_marks_codes_and_cleans_options)
