@@ -14,6 +14,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 app=nl.orvelle.Lumidex
 for f in bin/lumidex bin/lumidex-cli \
     share/lumidex/Voorbeeld.LX3 \
+    share/lumidex/feestdagen.cfg share/lumidex/IBANchkData.csv share/lumidex/Lmdxzwmasks.msk \
     share/applications/$app.desktop \
     share/mime/packages/$app.xml \
     share/icons/hicolor/scalable/apps/$app.svg \
@@ -36,6 +37,12 @@ page="$(MANWIDTH=200 man -l "$prefix/share/man/man1/lumidex-cli.1" 2>/dev/null |
 for cmd in $("$prefix/bin/lumidex-cli" 2>&1 | sed -n 's/^  lumidex-cli \([a-z]*\).*/\1/p'); do
     grep -q "lumidex-cli $cmd" <<<"$page" || fail "de handleiding noemt '$cmd' niet"
 done
+
+# The installed tool finds the shipped holiday list and IBAN table beside it.
+"$prefix/bin/lumidex-cli" holidays 2025 | grep -q '^2025-04-26 Koningsdag$' ||
+    fail "de geïnstalleerde feestdagenlijst wordt niet gevonden"
+"$prefix/bin/lumidex-cli" iban 'NL91 ABNA 0417 1643 00' | grep -q '^ok: NL91ABNA0417164300$' ||
+    fail "de geïnstalleerde IBAN-tabel wordt niet gevonden"
 
 # The installed tool reads the installed sample file.
 "$prefix/bin/lumidex-cli" info "$prefix/share/lumidex/Voorbeeld.LX3" | grep -q '^records: ' ||

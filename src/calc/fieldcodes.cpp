@@ -54,3 +54,55 @@ std::vector<FieldCodeEntry> fieldCodeEntries(const AddressFile& file, int mode, 
         add("{K..} = Kopieer tekst", QStringLiteral("{K") + n + QStringLiteral(",1,2}"));
     return out;
 }
+
+namespace {
+
+// The characters that may close a field code of each letter.
+QStringView codeEnds(QChar letter)
+{
+    switch (letter.unicode()) {
+    case u'V':
+        return u"}, ";
+    case u'L':
+    case u'R':
+    case u'G':
+        return u"}";
+    case u'F':
+        return u"},";
+    case u'K':
+        return u",";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QString renumberFieldCodes(const QString& text, const std::vector<int>& newNumber)
+{
+    QString out;
+    qsizetype copied = 0;
+    qsizetype i = text.indexOf(u'{');
+    while (i >= 0 && i + 2 < text.size()) {
+        const QStringView ends = codeEnds(text[i + 1]);
+        qsizetype end = i + 2;
+        while (end < text.size() && end - i - 2 < 4 && text[end].isDigit())
+            ++end;
+        if (ends.isEmpty() || end == i + 2 || end >= text.size() || !ends.contains(text[end])) {
+            i = text.indexOf(u'{', i + 1);
+            continue;
+        }
+        const int old = QStringView(text).mid(i + 2, end - i - 2).toInt();
+        const int now = old >= 0 && size_t(old) < newNumber.size() ? newNumber[size_t(old)] : 0;
+        if (out.isEmpty())
+            out.reserve(text.size() + 8);
+        out += QStringView(text).mid(copied, i + 2 - copied);
+        out += now > 0 ? QString::number(now) : QStringLiteral("?") + QString::number(old);
+        copied = end;
+        i = text.indexOf(u'{', end);
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}

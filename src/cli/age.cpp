@@ -1,7 +1,9 @@
 #include "calcargs.h"
 
 #include "calc/birthdays.h"
+#include "core/feestdagen.h"
 #include "core/fieldformat.h"
+#include "storage/datafiles.h"
 
 int runAge(const QStringList& args)
 {
@@ -19,7 +21,9 @@ int runAge(const QStringList& args)
         return reportError(QStringLiteral("Ongeldige datum (DD-MM-JJJJ): %1").arg(a.positional[0]));
     SystemClock system;
     AddressFile file(&system);
-    const NoHolidays holidays;
+    TFeestdagen holidays;
+    holidays.LoadHoliday(
+        datafiles::readShipped(TFeestdagen::FeestdagFile()).value_or(QStringList()), true);
     file.holidays = &holidays;
     std::unique_ptr<FixedClock> clock;
     if (!applyToday(a, file, clock))

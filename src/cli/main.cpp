@@ -33,6 +33,11 @@ int runFieldOp(const QStringList& args);
 int runCopy(const QStringList& args);
 int runPaste(const QStringList& args);
 int runLink(const QStringList& args);
+// Field definitions, choice lists and input aids.
+int runRestructure(const QStringList& args);
+int runIban(const QStringList& args);
+int runHolidays(const QStringList& args);
+int runChoices(const QStringList& args);
 
 namespace {
 
@@ -96,6 +101,10 @@ constexpr Command kCommands[] = {
      "fieldop BESTAND --field N --op OP [--find TEKST --replace TEKST] [--whole-words] "
      "[--match-case] [--no-overflow] [--lower-first] [--ids ID,...]\n"
      "    OP: replace, clear, upper, lower, sentence, words, count, yes, no, number, trim"},
+    {"restructure", runRestructure, "restructure BESTAND UIT --spec SPEC.json"},
+    {"iban", runIban, "iban TEKST"},
+    {"holidays", runHolidays, "holidays JAAR [--rules BESTAND]"},
+    {"choices", runChoices, "choices BESTAND --field N"},
 };
 
 int usage()

@@ -1,8 +1,10 @@
 #include "clicommon.h"
 #include "core/addressfile.h"
+#include "core/feestdagen.h"
 #include "core/messagecatalogue.h"
 #include "idoutput.h"
 #include "search/selection.h"
+#include "storage/datafiles.h"
 
 namespace {
 
@@ -65,6 +67,11 @@ int runSelect(const QStringList& args)
     const auto file = openOrReport(path);
     if (!file)
         return 1;
+    // Date criteria that ask for holidays use the list of the data folder, as the program does.
+    TFeestdagen holidays;
+    holidays.LoadHoliday(
+        datafiles::readShipped(TFeestdagen::FeestdagFile()).value_or(QStringList()), true);
+    file->holidays = &holidays;
     bool ok = false;
     const int field = fieldText.toInt(&ok);
     if (!ok || !file->fields.isValid(field))

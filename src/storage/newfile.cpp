@@ -97,3 +97,25 @@ std::unique_ptr<AddressFile> makeFileLike(const AddressFile& source, bool keepLi
     f.header.setRecordCount(f.records.recordCount());
     return file;
 }
+
+std::unique_ptr<AddressFile> makeEmptyAddressFile(const Clock* clock)
+{
+    auto file = std::make_unique<AddressFile>(clock);
+    AddressFile& f = *file;
+    applyNewFileSettings(f);
+    f.settings.setNextFieldKey(1);
+    f.applyLayout();
+    f.header.setI32(AddressFileHeader::ResolutionOff, 96);
+    f.header.setNextId(0);
+    f.records.reset(f.recordSize());
+    return file;
+}
+
+void addFirstRecord(AddressFile& file)
+{
+    if (file.records.recordCount() > 0)
+        return;
+    const int first = file.records.AddRecord();
+    file.records.InitNewRecord(first, true);
+    file.header.setRecordCount(file.records.recordCount());
+}

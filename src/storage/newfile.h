@@ -15,3 +15,8 @@ void applyNewFileSettings(AddressFile& file);
 /// settings and index tabs stay as well. The new file has one empty record.
 std::unique_ptr<AddressFile> makeFileLike(const AddressFile& source, bool keepLists,
                                           const Clock* clock = nullptr);
+
+/// A new, unnamed file without fields or records, for the field definitions to fill.
+std::unique_ptr<AddressFile> makeEmptyAddressFile(const Clock* clock = nullptr);
+/// Gives a file whose fields were just defined its first, empty record.
+void addFirstRecord(AddressFile& file);

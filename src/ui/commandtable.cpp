@@ -81,7 +81,7 @@ constexpr CommandSpec kCommands[] = {
     {C::FieldFormat, M::Settings, nullptr, "&Veld Opmaak ...", "", "Voorwaardelijke veld opmaak", false, E::FieldsUnlocked, V::Shown, false},
     {C::ListProfiles, M::Settings, nullptr, "Lijst &profielen ...", "", "Bewaar/laad lijst instellingen", false, E::FileOpen, V::Shown, false},
     {C::SortSettings, M::Settings, nullptr, "S&orteren ...", "", "Sorteer mogelijkheden instellen", false, E::FileOpen, V::Shown, true},
-    {C::FieldDefinitions, M::Settings, nullptr, "V&elden definiëren ...", "", "Velden aanmaken/wijzigen", true, E::FieldsUnlocked, V::Shown, false},
+    {C::FieldDefinitions, M::Settings, nullptr, "V&elden definiëren ...", "", "Velden aanmaken/wijzigen", true, E::FieldsUnlocked, V::Shown, true},
     {C::FieldPlacement, M::Settings, nullptr, "Vel&den plaatsen ...", "", "Velden verplaatsen op bewerkscherm", false, E::FieldsUnlocked, V::Shown, false},
     {C::ChoiceLists, M::Settings, nullptr, "&Keuze- en selectielijsten ...", "", "Veldtype keuzelijst en selectielijst instellen", false, E::FileOpen, V::Shown, false},
     {C::Formula, M::Settings, nullptr, "&Formule ...", "", "Veldtype \"Formule\" instellen", false, E::FileOpen, V::Shown, true},

@@ -15,6 +15,7 @@
 #include "recordgridmodel.h"
 #include "storage/addressfilereader.h"
 #include "storage/addressfilewriter.h"
+#include "storage/datafiles.h"
 #include "storage/filekind.h"
 #include "storage/programsettings.h"
 
@@ -128,6 +129,9 @@ TSDIAppForm::TSDIAppForm(TMyReg& settings, MessageAsker* asker, QWidget* parent)
         m_asker = new TMyMessage(this);
     }
     m_passwordPrompt = [this](const QString& name) { return askPassword(this, name); };
+    m_holidays.LoadHoliday(datafiles::readLines(m_paths.ExtraDataPath(TFeestdagen::FeestdagFile()))
+                               .value_or(QStringList()),
+                           true);
 
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     m_toolBar->setMovable(false);
@@ -256,7 +260,7 @@ void TSDIAppForm::runCommand(CommandId id)
             m_grid->setCurrentRow(m_file->records.LastRow());
         break;
     default:
-        if (runEditCommand(id) || runSearchCommand(id) || runCalcCommand(id))
+        if (runEditCommand(id) || runSearchCommand(id) || runCalcCommand(id) || runFieldCommand(id))
             break;
         // Commands of parts of the program still to come are disabled.
         break;

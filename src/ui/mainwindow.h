@@ -2,6 +2,7 @@
 
 #include "commandtable.h"
 #include "core/clock.h"
+#include "core/feestdagen.h"
 #include "edit/undolist.h"
 #include "storage/documentstate.h"
 #include "storage/filepaden.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class HeaderPanel;
 class AddressFile;
@@ -90,6 +92,8 @@ enum class DeferredCommand : int
     ClearSelectionToo = 41,
     UpdateCheckResult = 80,
 };
+
+struct NewFieldRow;
 
 /// Mode bits of TSDIAppForm::PrepareForCommand.
 namespace commandmode {
@@ -256,10 +260,18 @@ private:
     /// when `code` was one of theirs.
     bool runEditDeferred(DeferredCommand code, int argument);
     bool runSearchDeferred(DeferredCommand code, int argument);
-    /// The filter button pressed on `value` of `field` (the edit screen's "Filter" item).
-    /// Filters on `value` of `field`; `typed`: on values that start with it, as the quick
-    /// search compares.
+    /// The filter button pressed on `value` of `field` (the edit screen's "Filter" item);
+    /// `typed`: on values that start with it, as the quick search compares (the start search).
     void filterOnValue(int field, const QString& value, bool typed = false);
+    // Field definitions (mainwindow_fields.cpp).
+    bool runFieldCommand(CommandId id);
+    /// "Velden definiëren": the dialog, then the restructure; true when the fields changed.
+    bool defineFields();
+    bool applyFieldDefinitions(const std::vector<NewFieldRow>& rows, bool losesValues);
+    /// The grid, the edit path and an open edit screen follow a new field table.
+    void fieldsRestructured();
+    /// A new file whose fields come from the definition dialog; nullptr when cancelled.
+    std::unique_ptr<AddressFile> defineNewFile();
     // Formulas, statistics, equal fields and birthdays (mainwindow_calc.cpp).
     bool runCalcCommand(CommandId id);
     /// A value of record `index` changed through the edit path: its number history and the
@@ -268,6 +280,8 @@ private:
 
     TMyReg& m_settings;
     TFilePaden m_paths;
+    /// The holiday list of the data folder, for age texts, date criteria and the calendar.
+    TFeestdagen m_holidays;
     SystemClock m_clock;
     MessageAsker* m_asker;
     PasswordPrompt m_passwordPrompt;

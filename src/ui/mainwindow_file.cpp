@@ -85,6 +85,7 @@ bool TSDIAppForm::loadFile(const QString& path, bool keepCurrentRecord)
     editFileClosing();
     m_grid->setFile(result.file.get());
     m_file = std::move(result.file);
+    m_file->holidays = &m_holidays;
     m_cipher = std::move(result.cipher);
     m_openPath = path;
     m_paths.setFilePath(path);
@@ -183,14 +184,10 @@ void TSDIAppForm::newFileWithDialog()
     if (choice == TRovavNew::Cancelled)
         return;
     if (choice == TRovavNew::Empty) {
-        // An empty file takes its fields from the field definition dialog, which this
-        // program does not have yet; the open file stays.
-        m_asker->ask(makeMessageRequest(
-            QStringLiteral("Nieuw bestand"),
-            QStringLiteral("Velden definiëren is in deze versie nog niet mogelijk.\rKies "
-                           "\"Basis voor een adressenbestand\" of \"Dezelfde velden definitie "
-                           "als huidig bestand\"."),
-            0, 102));
+        if (!CheckVeranderd())
+            return;
+        if (std::unique_ptr<AddressFile> file = defineNewFile())
+            showNewFile(std::move(file));
         return;
     }
     if (!CheckVeranderd())
@@ -208,6 +205,7 @@ void TSDIAppForm::showNewFile(std::unique_ptr<AddressFile> file)
     editFileClosing();
     m_grid->setFile(file.get());
     m_file = std::move(file);
+    m_file->holidays = &m_holidays;
     m_cipher.reset();
     m_openPath.clear();
     m_lock.release();

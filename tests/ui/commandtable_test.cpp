@@ -215,6 +215,7 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Selecteren",
                                                     "Indicatie wissen",
                                                     "Sorteren ...",
+                                                    "Velden definiëren ...",
                                                     "Formule ...",
                                                     "Informatie ...",
                                                     "Filter",

@@ -109,8 +109,9 @@ TEST_F(GridMenuTest, the_record_menu_offers_the_working_record_commands)
     ASSERT_TRUE(window.grid()->setCurrentField(2, 1));
     QMenu* menu = openMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(texts(menu), (QStringList{"Be&werk...", "&Nieuw record", "&Verwijder record...",
-                                        "K&opieer veld", "Filter toepassen"}));
+    EXPECT_EQ(texts(menu),
+              (QStringList{"Be&werk...", "&Nieuw record", "&Verwijder record...", "K&opieer veld",
+                           "Filter toepassen", "Veld Instellingen ..."}));
     for (const QAction* a : menu->actions())
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 
@@ -144,7 +145,8 @@ TEST_F(GridMenuTest, a_read_only_file_disables_the_changing_items)
     QMenu* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     for (const QAction* a : menu->actions()) {
-        const bool changes = a->text() == "&Nieuw record" || a->text() == "&Verwijder record...";
+        const bool changes = a->text() == "&Nieuw record" || a->text() == "&Verwijder record..." ||
+                             a->text() == "Veld Instellingen ...";
         EXPECT_EQ(a->isEnabled(), !changes) << a->text().toStdString();
     }
 }

@@ -1,0 +1,122 @@
+#include "mainwindow.h"
+
+#include "mainwindow_p.h"
+
+#include "calc/restructure.h"
+#include "core/addressfile.h"
+#include "core/messagecatalogue.h"
+#include "edit/recordedit.h"
+#include "newedit.h"
+#include "recordgrid.h"
+#include "storage/newfile.h"
+#include "veldindeel.h"
+
+#include <QProgressDialog>
+
+using namespace mainwindowdetail;
+
+bool TSDIAppForm::runFieldCommand(CommandId id)
+{
+    switch (id) {
+    case CommandId::FieldDefinitions:
+        if (m_file && action(id)->isEnabled()) {
+            CommandScope scope(*this, 0);
+            defineFields();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TSDIAppForm::defineFields()
+{
+    commitPendingEdits();
+    TVeldIndeel dialog(*m_file, m_asker, this);
+    if (!dialog.Open())
+        return false;
+    return applyFieldDefinitions(dialog.rows(), dialog.losesValues());
+}
+
+bool TSDIAppForm::applyFieldDefinitions(const std::vector<NewFieldRow>& rows, bool losesValues)
+{
+    using namespace messageoption;
+    // Values of removed or retyped fields are gone for good: the undo list cannot hold a
+    // whole file, so ask before anything changes.
+    if (losesValues &&
+        m_asker
+                ->ask(makeMessageRequest(
+                    QStringLiteral("Velden definiëren"),
+                    QStringLiteral("Verwijderde velden en velden met een ander type verliezen "
+                                   "(een deel van) hun gegevens.\rDit kan niet ongedaan worden "
+                                   "gemaakt.\r\rDatabase aanpassen?"),
+                    kYesNo | kWarning | kSecondFocused))
+                .result != MessageResult::Yes)
+        return false;
+    setStatus(MessagePanel, QStringLiteral("Database aanpassen"));
+    const int records = m_file->records.recordCount();
+    QProgressDialog progress(QStringLiteral("Database aanpassen"), QStringLiteral("Annuleren"), 0,
+                             qMax(1, records), this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    RestructureOptions options;
+    options.progress = [&progress](int done, int total) {
+        progress.setMaximum(qMax(1, total));
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    };
+    options.sideFileName = [this](int index, int field) {
+        return m_editor ? m_editor->sideFileName(index, field) : QString();
+    };
+    const RestructureResult result = restructureFields(*m_file, rows, options);
+    progress.reset();
+    setStatus(MessagePanel, QString());
+    if (!result.ok) {
+        if (!progress.wasCanceled())
+            m_asker->ask(makeMessageRequest(QStringLiteral("Velden definiëren - Fout !"),
+                                            QStringLiteral("Database aanpassen mislukt: ") +
+                                                result.error +
+                                                QStringLiteral("\rHet bestand is niet gewijzigd."),
+                                            kWarning));
+        return false;
+    }
+    fieldsRestructured();
+    return true;
+}
+
+void TSDIAppForm::fieldsRestructured()
+{
+    // Controls, columns and the edit path were built for the old layout.
+    const bool screenOpen = m_editScreen && m_editScreen->isVisible() && m_editScreen->isEditMode();
+    const int current = m_grid->currentIndex();
+    const qint32 currentId =
+        m_file->records.isRecord(current) ? m_file->records.RecordAt(current).RecID() : -1;
+    editFileClosing();
+    m_grid->setFile(m_file.get());
+    editFileLoaded();
+    if (currentId >= 0)
+        if (const int row = m_file->records.RowOfRecordID(currentId, true); row > 0)
+            m_grid->setCurrentRow(row);
+    markChanged(ChangeBits::kFieldDefinitions);
+    UpdateCaptionAndCommands();
+    if (screenOpen) {
+        m_editScreen->setContext(m_file.get(), m_editor.get(), m_asker, m_grid);
+        m_editScreen->Open(true);
+    }
+}
+
+std::unique_ptr<AddressFile> TSDIAppForm::defineNewFile()
+{
+    std::unique_ptr<AddressFile> file = makeEmptyAddressFile(&m_clock);
+    TVeldIndeel dialog(*file, m_asker, this);
+    if (!dialog.Open() || dialog.rows().empty())
+        return nullptr;
+    const RestructureResult result = restructureFields(*file, dialog.rows());
+    if (!result.ok) {
+        m_asker->ask(makeMessageRequest(QStringLiteral("Velden definiëren - Fout !"), result.error,
+                                        messageoption::kWarning));
+        return nullptr;
+    }
+    addFirstRecord(*file);
+    return file;
+}

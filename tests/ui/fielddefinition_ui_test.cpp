@@ -1,0 +1,155 @@
+#include "ui/mainwindow.h"
+
+#include "core/addressfile.h"
+#include "recordtestfile.h"
+#include "storage/addressfilewriter.h"
+#include "storage/programsettings.h"
+#include "ui/editcontrols.h"
+#include "ui/newedit.h"
+#include "ui/recordgrid.h"
+#include "ui/recordgridmodel.h"
+#include "ui/veldindeel.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "uitestsupport.h"
+
+namespace {
+
+using uitest::whenModal;
+using uitest::withText;
+
+class ScriptedAnswers final : public MessageAsker
+{
+public:
+    MessageAnswer ask(const MessageRequest& request) override
+    {
+        asked.append(request);
+        if (answers.isEmpty())
+            return {request.defaultResult, false, -1};
+        return {answers.takeFirst(), false, -1};
+    }
+    QList<MessageResult> answers;
+    QList<MessageRequest> asked;
+};
+
+class FieldDefinitionUiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        auto file = makeTestFile({0, 26}, 2);
+        for (int f = 1; f <= 2; ++f) {
+            file->fields.at(f).setKey(f);
+            file->fields.at(f).setU8(FieldDef::GridColumnOff, quint8(f));
+        }
+        file->settings.setNextFieldKey(3);
+        file->setFieldName(1, QStringLiteral("Naam"));
+        file->setFieldName(2, QStringLiteral("Aantal"));
+        file->records.RecordAt(1).SetVeldStr(1, QStringLiteral("Jansen"));
+        file->records.RecordAt(1).SetVeldStr(2, QStringLiteral("7"));
+        ASSERT_TRUE(SaveAddressFile(*file, path, SaveOptions{}).ok);
+        ASSERT_TRUE(window.OpenFile(path));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    int columnOf(int field) const { return window.grid()->gridModel()->columns().columnOf(field); }
+    // Opens "Velden definiëren", lets `edit` change the dialog and presses OK.
+    void define(std::function<void(TVeldIndeel&)> edit)
+    {
+        whenModal([edit](QWidget* w) {
+            auto* dialog = qobject_cast<TVeldIndeel*>(w);
+            ASSERT_NE(dialog, nullptr);
+            edit(*dialog);
+            withText<QPushButton>(dialog, "&Ok")->click();
+        });
+        window.action(CommandId::FieldDefinitions)->trigger();
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("velden.LX3"));
+    TMyReg settings{dir.filePath(QStringLiteral("lumidex.ini"))};
+    ScriptedAnswers asker;
+    TSDIAppForm window{settings, &asker};
+};
+
+TEST_F(FieldDefinitionUiTest, defining_a_field_adds_a_grid_column_and_an_edit_screen_control)
+{
+    window.grid()->setCurrentRow(1);
+    window.action(CommandId::Edit)->trigger();
+    auto* screen = window.findChild<TNewEdit*>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->FindControl(3), nullptr);
+    const int columnsBefore = window.grid()->gridModel()->columnCount();
+
+    define([](TVeldIndeel& dialog) {
+        QTableWidget* table = dialog.table();
+        EXPECT_EQ(table->rowCount(), TVeldIndeel::kRows);
+        EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("Gehele getallen"));
+        table->item(2, 0)->setText(QStringLiteral("Plaats"));
+        EXPECT_EQ(table->item(2, 1)->text(), QStringLiteral("Standaard"));
+        EXPECT_EQ(table->item(2, 2)->text(), QStringLiteral("40"));
+    });
+
+    ASSERT_EQ(window.file()->fieldCount(), 3);
+    EXPECT_EQ(window.file()->fieldName(3), QStringLiteral("Plaats"));
+    EXPECT_EQ(window.grid()->gridModel()->columnCount(), columnsBefore + 1);
+    ASSERT_GE(columnOf(3), 0);
+    EXPECT_EQ(window.grid()->gridModel()->headerData(columnOf(3), Qt::Horizontal).toString(),
+              QStringLiteral("Plaats"));
+    // The open edit screen was rebuilt with a control for the new field.
+    screen = window.findChild<TNewEdit*>();
+    ASSERT_TRUE(screen->isVisible());
+    EXPECT_NE(screen->FindControl(3), nullptr);
+    EXPECT_EQ(window.file()->records.RecordAt(1).PrintStr(1), QStringLiteral("Jansen"));
+    EXPECT_TRUE(window.changes().hasUnsaved());
+}
+
+TEST_F(FieldDefinitionUiTest, losing_values_asks_first_and_no_leaves_the_file_as_it_was)
+{
+    // "Verwijder veld" on the number field, then No to the restructure question.
+    asker.answers = {MessageResult::Yes, MessageResult::No};
+    define([](TVeldIndeel& dialog) {
+        dialog.table()->setCurrentCell(1, 0);
+        withText<QPushButton>(&dialog, "&Verwijder veld")->click();
+        EXPECT_EQ(dialog.table()->item(1, 0)->text(), QString());
+    });
+    ASSERT_EQ(asker.asked.size(), 2);
+    EXPECT_EQ(asker.asked[0].title, QStringLiteral("Verwijder veld"));
+    EXPECT_EQ(asker.asked[0].text, QStringLiteral("Nr. 2  \"Aantal\""));
+    EXPECT_EQ(window.file()->fieldCount(), 2);
+    EXPECT_GE(columnOf(2), 0);
+
+    // Yes to both: the field and its column go.
+    asker.answers = {MessageResult::Yes, MessageResult::Yes};
+    define([](TVeldIndeel& dialog) {
+        dialog.table()->setCurrentCell(1, 0);
+        withText<QPushButton>(&dialog, "&Verwijder veld")->click();
+    });
+    EXPECT_EQ(window.file()->fieldCount(), 1);
+    EXPECT_LT(columnOf(2), 0);
+    EXPECT_EQ(window.file()->records.RecordAt(1).PrintStr(1), QStringLiteral("Jansen"));
+}
+
+TEST_F(FieldDefinitionUiTest, a_length_of_256_is_refused_and_the_old_one_returns)
+{
+    define([this](TVeldIndeel& dialog) {
+        dialog.table()->item(0, 2)->setText(QStringLiteral("256"));
+        EXPECT_EQ(dialog.table()->item(0, 2)->text(), QStringLiteral("20"));
+        ASSERT_FALSE(asker.asked.isEmpty());
+        EXPECT_EQ(asker.asked.back().text, QStringLiteral("Maximale lengte = 255"));
+        EXPECT_EQ(asker.asked.back().title, QStringLiteral("Velden definiëren - Fout !"));
+        dialog.table()->item(0, 2)->setText(QStringLiteral("60"));
+    });
+    EXPECT_EQ(window.file()->fields.at(1).width(), 60);
+}
+
+} // namespace
