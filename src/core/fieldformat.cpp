@@ -554,7 +554,8 @@ QString ageTextWithOptions(const AddressFile& file, int options, const QDate& da
     if (years > 0 && anniversary(late.year()) > late)
         --years;
     years = qMax<qint64>(0, years);
-    const qint64 sinceAnniversary = qMax<qint64>(0, anniversary(early.year() + int(years)).daysTo(late));
+    const qint64 sinceAnniversary =
+        qMax<qint64>(0, anniversary(early.year() + int(years)).daysTo(late));
     const bool exact = sinceAnniversary == 0;
     const qint64 days = wholeDays;
     if (days == 0 && !(o & 0x90)) {
@@ -619,6 +620,62 @@ QString ageTextWithOptions(const AddressFile& file, int options, const QDate& da
 }
 
 // ---- display and plain text
+
+QString cellInformation(const TGegevens& rec, int field)
+{
+    const AddressFile* owner = rec.owner();
+    if (!owner)
+        return {};
+    const AddressFile& file = *owner;
+    QString info;
+    if (file.fields.isValid(field)) {
+        const FieldDef& d = file.fields.at(field);
+        const int type = d.type();
+        const FieldValue v = rec.VeldStr(field);
+        QDate date;
+        QTime time;
+        if (type == 33) {
+            const QString text = v.toText().trimmed();
+            const dateformat::DateParts parts = dateformat::parseStoredDate(text);
+            if (parts.isValid())
+                date = parts.date();
+            else if (!text.isEmpty())
+                info = QStringLiteral("Ongeldige datum");
+        } else if (type == 35 || type == 36 || type == 55 || type == 56) {
+            QDateTime when;
+            if (dateTimeOf(v, type, &when)) {
+                date = when.date();
+                time = when.time();
+            }
+        } else if (type == 24 || type == 25) {
+            info = choiceFieldText(file, d, v, false);
+        }
+        if (date.isValid()) {
+            info = dateformat::dayName(date.dayOfWeek(), true) + u' ' +
+                   QString::number(date.day()) + u' ' + dateformat::monthName(date.month(), true) +
+                   u' ' + QString::number(date.year());
+            if (time.isValid() && time != QTime(0, 0))
+                info += u' ' + time.toString(QStringLiteral("HH:mm"));
+            QString age = AgeText(file, field, date);
+            age.replace(QStringLiteral("\r\n"), QStringLiteral(" | "));
+            age.replace(u'\r', QStringLiteral(" | "));
+            age.replace(u'\n', QStringLiteral(" | "));
+            if (!age.trimmed().isEmpty())
+                info += QStringLiteral(" | ") + age;
+        }
+    }
+    if (!info.isEmpty())
+        return info;
+    for (int f = 1; f <= file.fields.count(); ++f)
+        if (file.fields.at(f).type() == 99 &&
+            logicText(99, rec.VeldStr(f).toInteger(), true) == u"J")
+            return QStringLiteral("Record = Alleen Lezen");
+    if (rec.attr & TGegevens::kIsMaster)
+        return QStringLiteral("Hoofdrecord koppeling");
+    if (rec.attr & TGegevens::kHasMasterLink)
+        return QStringLiteral("Gekoppeld Record");
+    return {};
+}
 
 QString PrintStr(const TGegevens& rec, int field, bool checkBox)
 {

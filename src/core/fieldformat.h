@@ -26,6 +26,11 @@ enum NumberFlag : int
 /// The display text of a value. With `checkBox`, check-box fields show the check-mark texts
 /// when the file asks for them.
 QString PrintStr(const TGegevens& rec, int field, bool checkBox);
+/// What the status bar tells about a cell beyond its text: for a date the long date (with
+/// the time when it has one), " | " and the age text on one line, or "Ongeldige datum"; for a
+/// choice field the choice's text; otherwise the record's state ("Record = Alleen Lezen",
+/// "Hoofdrecord koppeling", "Gekoppeld Record"); empty when there is nothing to tell.
+QString cellInformation(const TGegevens& rec, int field);
 /// The value as plain text for export and comparison. Mode 0 and 5 display text, 1 the
 /// stored form (line breaks as U+00FF U+00FE, logic values as byte numbers), 2 display text
 /// with "<br>" line breaks, 3 display text with check-mark texts; bit 0x80 gives choice

@@ -235,6 +235,8 @@ private:
     void connectGridMenus();
     /// Copies the current cell's text, as the grid shows it, to the clipboard.
     void copyCurrentField();
+    /// Status panel 4 on selecting a cell: what the cell's text does not tell.
+    void showCellInformation();
     void liftProtectionWithPassword();
     /// The record context menu at a global position.
     void showRecordMenu(const QPoint& globalPos);

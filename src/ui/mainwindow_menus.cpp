@@ -1,6 +1,9 @@
 #include "mainwindow.h"
+#include "mainwindow_p.h"
 
+#include "calc/statistics.h"
 #include "core/addressfile.h"
+#include "core/fieldformat.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
 #include "storage/documentstate.h"
@@ -55,6 +58,7 @@ void TSDIAppForm::connectGridMenus()
     // Only the copy command follows the cell: the full update counts the selection.
     connect(m_grid, &RecordGrid::currentCellChanged, this, [this] {
         action(CommandId::CopyField)->setEnabled(m_file && m_grid->hasCurrentRecordCell());
+        showCellInformation();
     });
     connect(m_grid, &RecordGrid::contextMenuRequested, this, &TSDIAppForm::showRecordMenu);
     QHeaderView* header = m_grid->view()->horizontalHeader();
@@ -64,6 +68,30 @@ void TSDIAppForm::connectGridMenus()
         if (column >= 0)
             showColumnMenu(column, header->mapToGlobal(pos));
     });
+}
+
+void TSDIAppForm::showCellInformation()
+{
+    if (!m_file)
+        return;
+    const QModelIndex cell = m_grid->view()->currentIndex();
+    if (!cell.isValid())
+        return;
+    const RecordGridModel* model = m_grid->gridModel();
+    const int field = model->columns().fieldOf(cell.column());
+    if (model->isTotalsRow(cell.row())) {
+        const bool selected = ColumnTotals::shownScope(*m_file) == TotalsScope::Selected;
+        setStatus(mainwindowdetail::MessagePanel,
+                  (selected ? QStringLiteral("Totaal van geselecteerde records in kolom: ")
+                            : QStringLiteral("Totaal van kolom: ")) +
+                      model->columns().at(cell.column()).caption);
+        return;
+    }
+    const int index = model->indexOfRow(cell.row());
+    setStatus(mainwindowdetail::MessagePanel,
+              m_file->records.isRecord(index)
+                  ? fieldformat::cellInformation(m_file->records.RecordAt(index), field)
+                  : QString());
 }
 
 void TSDIAppForm::copyCurrentField()

@@ -585,3 +585,30 @@ TEST(DumpDisplay, EveryValueIsItsDisplayText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FieldFormatTest, CellInformationTellsWhatTheCellTextDoesNot)
+{
+    auto f = makeFile({33, 0, 99, 36});
+    TGegevens& r = f->records.RecordAt(1);
+    f->fields.at(1).setI32(FieldDef::Value32Off, 0x18); // the age in years
+    const QString age = fieldformat::AgeText(*f, 1, QDate(1993, 4, 8));
+    ASSERT_FALSE(age.isEmpty());
+    ASSERT_TRUE(r.SetVeldStr(1, QStringLiteral("19930408")));
+    EXPECT_EQ(fieldformat::cellInformation(r, 1),
+              QStringLiteral("donderdag 8 april 1993 | ") + age);
+    ASSERT_TRUE(r.SetVeldStr(1, QStringLiteral("19500230")));
+    EXPECT_EQ(fieldformat::cellInformation(r, 1), QStringLiteral("Ongeldige datum"));
+
+    // A plain text tells only the record's state.
+    EXPECT_EQ(fieldformat::cellInformation(r, 2), QString());
+    r.attr |= TGegevens::kHasMasterLink;
+    EXPECT_EQ(fieldformat::cellInformation(r, 2), QStringLiteral("Gekoppeld Record"));
+    r.attr = (r.attr & ~TGegevens::kHasMasterLink) | TGegevens::kIsMaster;
+    EXPECT_EQ(fieldformat::cellInformation(r, 2), QStringLiteral("Hoofdrecord koppeling"));
+    ASSERT_TRUE(r.SetVeldStr(3, QStringLiteral("J")));
+    EXPECT_EQ(fieldformat::cellInformation(r, 2), QStringLiteral("Record = Alleen Lezen"));
+}
+
+} // namespace

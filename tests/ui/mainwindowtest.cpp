@@ -1149,3 +1149,15 @@ TEST_F(MainWindowTest, header_panel_shows_fixed_texts_and_follows_the_record_wit
     ASSERT_TRUE(window.OpenFile(off));
     EXPECT_FALSE(left->isVisible());
 }
+
+TEST_F(MainWindowTest, selecting_a_date_cell_shows_the_long_date_in_the_status_bar)
+{
+    ASSERT_TRUE(window.OpenFile(sample));
+    QTableView* view = window.grid()->view();
+    const int column = window.grid()->gridModel()->columns().columnOf(3); // "Geb. Datum"
+    ASSERT_GT(column, 0);
+    view->setCurrentIndex(view->model()->index(0, column));
+    // The first record was born on 8 April 1993.
+    EXPECT_TRUE(window.statusText(4).startsWith(QStringLiteral("donderdag 8 april 1993")))
+        << window.statusText(4).toStdString();
+}
