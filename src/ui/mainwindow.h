@@ -303,6 +303,7 @@ private:
     RecordGrid* m_grid;
     QLabel* m_infoLabel;
     HeaderPanel* m_header = nullptr;
+    QString m_cellInformation; // what status panel 4 shows of the current cell
     std::array<QLabel*, kStatusPanels> m_panels{};
 
     int m_commandDepth = 0;

@@ -72,26 +72,28 @@ void TSDIAppForm::connectGridMenus()
 
 void TSDIAppForm::showCellInformation()
 {
+    using mainwindowdetail::MessagePanel;
     if (!m_file)
         return;
     const QModelIndex cell = m_grid->view()->currentIndex();
     if (!cell.isValid())
         return;
     const RecordGridModel* model = m_grid->gridModel();
-    const int field = model->columns().fieldOf(cell.column());
+    QString info;
     if (model->isTotalsRow(cell.row())) {
         const bool selected = ColumnTotals::shownScope(*m_file) == TotalsScope::Selected;
-        setStatus(mainwindowdetail::MessagePanel,
-                  (selected ? QStringLiteral("Totaal van geselecteerde records in kolom: ")
-                            : QStringLiteral("Totaal van kolom: ")) +
-                      model->columns().at(cell.column()).caption);
-        return;
+        info = (selected ? QStringLiteral("Totaal van geselecteerde records in kolom: ")
+                         : QStringLiteral("Totaal van kolom: ")) +
+               model->columns().at(cell.column()).caption;
+    } else if (const int index = model->indexOfRow(cell.row()); m_file->records.isRecord(index)) {
+        info = fieldformat::cellInformation(m_file->records.RecordAt(index),
+                                            model->columns().fieldOf(cell.column()));
     }
-    const int index = model->indexOfRow(cell.row());
-    setStatus(mainwindowdetail::MessagePanel,
-              m_file->records.isRecord(index)
-                  ? fieldformat::cellInformation(m_file->records.RecordAt(index), field)
-                  : QString());
+    // A cell with nothing to tell clears only what an earlier cell told, not other news
+    // ("Bewaard: ...").
+    if (!info.isEmpty() || statusText(MessagePanel) == m_cellInformation)
+        setStatus(MessagePanel, info);
+    m_cellInformation = info;
 }
 
 void TSDIAppForm::copyCurrentField()
