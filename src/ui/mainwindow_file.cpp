@@ -318,9 +318,30 @@ bool TSDIAppForm::SaveFileAs(const QString& name, bool resetRecordIds)
             return false;
         newIdentity = newIdentity || answer.checked;
     }
+    // A file that has a name can go on under the new one as a copy (a new file ID) or be
+    // moved there, keeping its file ID so that its side files still belong to it.
+    bool move = false;
+    if (!same && !resetRecordIds && !m_openPath.isEmpty()) {
+        const MessageAnswer answer = m_asker->ask(makeMessageRequest(
+            QStringLiteral("Bewaren als…"),
+            QStringLiteral("#;Kopie van bestand maken met de nieuwe naam\rHuidig bestand "
+                           "bewaren met de nieuwe naam"),
+            messageoption::kChoice | messageoption::kCancel, -1, 0, MessageResult::Yes));
+        if (answer.result != MessageResult::Yes || answer.radio < 0)
+            return false;
+        move = answer.radio == 1;
+        newIdentity = !move;
+    }
     if (!same)
         m_lock.release();
+    // Moving renames the saved file first, so that its last saved state becomes the backup of
+    // the new name; a name that exists already is written over as usual (with its backup)
+    // and the old file stays where it is.
+    const QString old = m_openPath;
+    const bool renamed = move && !QFileInfo::exists(target) && QFile::rename(old, target);
     if (!writeFile(target, newIdentity, resetRecordIds)) {
+        if (renamed)
+            QFile::rename(target, old);
         if (!same)
             takeLock(m_openPath);
         return false;

@@ -56,8 +56,8 @@ public:
         if (during)
             std::exchange(during, {})();
         if (answers.isEmpty())
-            return {request.defaultResult, tickCheckBox, -1};
-        return {answers.takeFirst(), tickCheckBox, -1};
+            return {request.defaultResult, tickCheckBox, radio};
+        return {answers.takeFirst(), tickCheckBox, radio};
     }
     QList<int> codes() const
     {
@@ -71,6 +71,7 @@ public:
     std::function<void()> during;
     QList<MessageRequest> asked;
     bool tickCheckBox = false;
+    int radio = -1; // the choice taken in choice mode
 };
 
 QByteArray bytesOf(const QString& path)
@@ -685,27 +686,54 @@ TEST_F(MainWindowTest, saving_a_file_opened_as_lx4_writes_lx3_beside_it)
     EXPECT_TRUE(QFile::exists(LockFile::lockPathFor(lx3)));
 }
 
-TEST_F(MainWindowTest, save_as_takes_the_new_name_and_its_lock)
+TEST_F(MainWindowTest, save_as_makes_a_copy_or_moves_the_file_as_chosen)
 {
-    ASSERT_TRUE(window.OpenFile(sample));
-    editFirstRecord(window);
-    const QString copy = dir.filePath(QStringLiteral("Kopie"));
+    const QByteArray before = bytesOf(sample);
+    for (const int choice : {-1, 0, 1}) {
+        SCOPED_TRACE(choice);
+        TMyReg own(dir.filePath(QStringLiteral("als%1.ini").arg(choice + 1)));
+        TestAsker ownAsker;
+        TSDIAppForm w(own, &ownAsker);
+        const QString from = dir.filePath(QStringLiteral("Bron%1.LX3").arg(choice + 1));
+        ASSERT_TRUE(QFile::copy(sample, from));
+        ASSERT_TRUE(w.OpenFile(from));
+        editFirstRecord(w);
+        const qint64 fileId = w.file()->header.fileId();
+        const QString copy = dir.filePath(QStringLiteral("Kopie%1").arg(choice + 1));
+        const QString lx3 = copy + QStringLiteral(".LX3");
+        ownAsker.radio = choice; // -1: nothing chosen, as with Annuleren
 
-    ASSERT_TRUE(window.SaveFileAs(copy));
+        EXPECT_EQ(w.SaveFileAs(copy), choice >= 0);
 
-    const QString lx3 = copy + QStringLiteral(".LX3");
-    EXPECT_EQ(window.filePath(), lx3);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Kopie"));
-    EXPECT_FALSE(window.changes().hasUnsaved());
-    EXPECT_EQ(window.recentFiles().value(0), lx3);
-    EXPECT_TRUE(QFile::exists(LockFile::lockPathFor(lx3)));
-    EXPECT_FALSE(QFile::exists(LockFile::lockPathFor(sample)));
-    LoadResult original = LoadAddressFile(sample);
-    LoadResult saved = LoadAddressFile(lx3);
-    ASSERT_TRUE(original.ok() && saved.ok());
-    EXPECT_NE(saved.file->header.fileId(), original.file->header.fileId());
-    EXPECT_NE(original.file->records.RecordAt(1).PrintStr(kNameField),
-              QStringLiteral("Aangepast, Anna"));
+        ASSERT_EQ(ownAsker.asked.size(), 1);
+        EXPECT_EQ(ownAsker.asked.constFirst().choices.size(), 2);
+        if (choice < 0) {
+            EXPECT_EQ(w.filePath(), from);
+            EXPECT_FALSE(QFile::exists(lx3));
+            EXPECT_TRUE(w.changes().hasUnsaved());
+            continue;
+        }
+        EXPECT_EQ(w.filePath(), lx3);
+        EXPECT_EQ(w.windowTitle(), QString(QStringLiteral("Kopie%1").arg(choice + 1)));
+        EXPECT_FALSE(w.changes().hasUnsaved());
+        EXPECT_EQ(w.recentFiles().value(0), lx3);
+        EXPECT_TRUE(QFile::exists(LockFile::lockPathFor(lx3)));
+        EXPECT_FALSE(QFile::exists(LockFile::lockPathFor(from)));
+        LoadResult saved = LoadAddressFile(lx3);
+        ASSERT_TRUE(saved.ok());
+        EXPECT_EQ(saved.file->records.RecordAt(1).PrintStr(kNameField),
+                  QStringLiteral("Aangepast, Anna"));
+        if (choice == 0) {
+            // A copy: a file of its own, the original untouched.
+            EXPECT_NE(saved.file->header.fileId(), fileId);
+            EXPECT_EQ(bytesOf(from), before);
+        } else {
+            // Moved: the same file under the new name, its last saved state as the backup.
+            EXPECT_EQ(saved.file->header.fileId(), fileId);
+            EXPECT_FALSE(QFile::exists(from));
+            EXPECT_EQ(bytesOf(backupOf(lx3)), before);
+        }
+    }
 }
 
 class EncryptedFileTest : public MainWindowTest
