@@ -219,10 +219,16 @@ CommandId recentCommand(int index)
     return CommandId(int(CommandId::Recent1) + index);
 }
 
+namespace {
+constexpr int kAlwaysShownRecent = 2;
+}
+
 bool isEnabled(const CommandSpec& spec, const CommandState& state)
 {
     if (!spec.available)
         return false;
+    if (spec.visibility == Visibility::RecentEntry)
+        return int(spec.id) - int(CommandId::Recent1) < state.recentCount;
     const bool writable = state.fileOpen && !state.readOnly;
     switch (spec.enabling) {
     case Enabling::Always:
@@ -253,7 +259,10 @@ bool isVisible(const CommandSpec& spec, const CommandState& state)
     case Visibility::WhenFieldsLocked:
         return !settingsOpen;
     case Visibility::RecentEntry:
-        return int(spec.id) - int(CommandId::Recent1) < state.recentCount;
+        // The first two places are always in the menu (empty ones disabled); the others come
+        // as the list fills.
+        return int(spec.id) - int(CommandId::Recent1) <
+               std::max(kAlwaysShownRecent, state.recentCount);
     }
     return false;
 }

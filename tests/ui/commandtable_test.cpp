@@ -143,14 +143,18 @@ TEST(CommandTable, protection_swaps_extra_settings_for_removing_the_protection)
     EXPECT_FALSE(isVisible(commandSpec(CommandId::InsertRecord), open));
 }
 
-TEST(CommandTable, recent_file_items_show_only_filled_entries)
+TEST(CommandTable, recent_file_items_one_and_two_stay_and_the_others_come_as_the_list_fills)
 {
     CommandState state;
-    state.recentCount = 2;
-    EXPECT_TRUE(isVisible(commandSpec(recentCommand(0)), state));
-    EXPECT_TRUE(isVisible(commandSpec(recentCommand(1)), state));
-    EXPECT_FALSE(isVisible(commandSpec(recentCommand(2)), state));
-    EXPECT_FALSE(isVisible(commandSpec(recentCommand(7)), CommandState{}));
+    for (const int count : {0, 1, 2, 3, 8}) {
+        state.recentCount = count;
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(isVisible(commandSpec(recentCommand(i)), state), i < std::max(2, count))
+                << count << " entries, item " << i + 1;
+            EXPECT_EQ(isEnabled(commandSpec(recentCommand(i)), state), i < count)
+                << count << " entries, item " << i + 1;
+        }
+    }
 }
 
 TEST(CommandTable, status_hints_lose_accelerators_and_line_breaks)
