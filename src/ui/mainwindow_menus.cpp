@@ -61,6 +61,10 @@ void TSDIAppForm::connectGridMenus()
         showCellInformation();
     });
     connect(m_grid, &RecordGrid::contextMenuRequested, this, &TSDIAppForm::showRecordMenu);
+    connect(m_grid, &RecordGrid::columnsMoved, this, [this] {
+        markChanged(ChangeBits::kLayout);
+        UpdateCaptionAndCommands();
+    });
     QHeaderView* header = m_grid->view()->horizontalHeader();
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](QPoint pos) {

@@ -124,6 +124,9 @@ Q_SIGNALS:
     void recordEdited(int index, int field);
     /// In-grid editing of a Memo (10) or picture (11) field asks for its editor or viewer.
     void sideFileRequested(int index, int field);
+    /// The user moved a column: the grid columns of the fields were renumbered (the layout of
+    /// the file changed).
+    void columnsMoved();
 
 private:
     friend class recordgrid::GridEditHost;

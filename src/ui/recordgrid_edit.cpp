@@ -262,6 +262,7 @@ void RecordGrid::columnMoved(int, int oldVisual, int newVisual)
         if (field > 0)
             m_file->fields.at(field).setU8(FieldDef::GridColumnOff, quint8(number++));
     }
+    Q_EMIT columnsMoved();
     // The order is the model's now: once the header has finished its move, it goes back to
     // showing the columns in model order and the grid is rebuilt.
     QTimer::singleShot(0, this, [this] {

@@ -189,9 +189,11 @@ TEST(RecordGrid, DraggingAColumnRenumbersTheFieldsGridColumns)
     RecordGrid grid;
     grid.setFile(file.get());
     QHeaderView* header = grid.view()->horizontalHeader();
+    QSignalSpy moved(&grid, &RecordGrid::columnsMoved);
 
     header->moveSection(1, 3); // the text field goes behind the read-only switch
     QCoreApplication::processEvents();
+    EXPECT_EQ(moved.size(), 1) << "the layout of the file changed";
     std::vector<int> gridColumns;
     for (int f = 1; f <= 4; ++f)
         gridColumns.push_back(file->fields.at(f).u8(FieldDef::GridColumnOff));
@@ -206,6 +208,7 @@ TEST(RecordGrid, DraggingAColumnRenumbersTheFieldsGridColumns)
     QCoreApplication::processEvents();
     EXPECT_EQ(header->visualIndex(0), 0);
     EXPECT_EQ(file->fields.at(1).u8(FieldDef::GridColumnOff), 3);
+    EXPECT_EQ(moved.size(), 1) << "nothing moved";
 }
 
 TEST(RecordGrid, FilterSwitchedOnAndOffKeepsTheModelConsistent)
