@@ -154,6 +154,16 @@ TSDIAppForm::TSDIAppForm(TMyReg& settings, MessageAsker* asker, QWidget* parent)
     setCentralWidget(m_centre);
     connect(m_grid, &RecordGrid::statusTextChanged, this,
             [this](const QString& text) { setStatus(SearchPanel, text); });
+    connect(m_grid, &RecordGrid::busyTextChanged, this, [this](const QString& text) {
+        // Shown while the work runs, then the panel is as it was.
+        if (!text.isEmpty()) {
+            m_busyTextBefore = statusText(MessagePanel);
+            setStatus(MessagePanel, text);
+            m_panels[MessagePanel]->repaint();
+        } else {
+            setStatus(MessagePanel, std::exchange(m_busyTextBefore, QString()));
+        }
+    });
     connect(m_grid, &RecordGrid::currentRecordChanged, this, [this] {
         const int row = m_grid->currentRow();
         setStatus(RecordPanel, row > 0 ? QString::number(row) : QStringLiteral("RecNr"));

@@ -304,6 +304,7 @@ private:
     QLabel* m_infoLabel;
     HeaderPanel* m_header = nullptr;
     QString m_cellInformation; // what status panel 4 shows of the current cell
+    QString m_busyTextBefore;  // status panel 4 before the grid showed what it is busy with
     std::array<QLabel*, kStatusPanels> m_panels{};
 
     int m_commandDepth = 0;

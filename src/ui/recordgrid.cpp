@@ -597,12 +597,14 @@ void RecordGrid::flashTabs()
 
 void RecordGrid::recomputeLayout()
 {
+    Q_EMIT busyTextChanged(QStringLiteral("Lijst: Cel H×B Berekenen…"));
     m_applyingLayout = true;
     applyDefaultRowHeight();
     applyRecordRowHeights();
     applyColumnWidths(true);
     updateFrozenGeometry();
     m_applyingLayout = false;
+    Q_EMIT busyTextChanged(QString());
 }
 
 QModelIndex RecordGrid::current() const

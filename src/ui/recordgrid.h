@@ -105,6 +105,8 @@ public:
 Q_SIGNALS:
     /// A text for the status bar (the quick search shows "Zoek: " + text + "_").
     void statusTextChanged(const QString& text);
+    /// What the grid is busy with, for the message panel (empty: done).
+    void busyTextChanged(const QString& text);
     /// The user asked to open a record (double click, Enter); the list index.
     void recordActivated(int index);
     void currentRecordChanged(int index);

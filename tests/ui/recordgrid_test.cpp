@@ -630,6 +630,10 @@ TEST(RecordGrid, FilterAndReloadKeepTheColumnWidthsAndF12MeasuresAgain)
     file->records.RecordAt(1).SetVeldStr(kName, QString(38, u'W'));
     grid.reload();
     EXPECT_EQ(view->columnWidth(column), opened[size_t(column)]);
+    QSignalSpy busy(&grid, &RecordGrid::busyTextChanged);
     QTest::keyClick(view, Qt::Key_F12);
     EXPECT_GT(view->columnWidth(column), opened[size_t(column)]);
+    ASSERT_EQ(busy.size(), 2) << "the status text while it measures, then none";
+    EXPECT_EQ(busy.at(0).at(0).toString(), QStringLiteral("Lijst: Cel H×B Berekenen…"));
+    EXPECT_TRUE(busy.at(1).at(0).toString().isEmpty());
 }
