@@ -467,6 +467,11 @@ void TSDIAppForm::UpdateCaptionAndCommands()
     narrow(CommandId::CopyField, m_grid->hasCurrentRecordCell());
     narrow(CommandId::PreviousSelected, selected > 0);
     narrow(CommandId::NextSelected, selected > 0 || cells > 0);
+    // The hints name what the steps go to: selected records, or selected cells.
+    action(CommandId::PreviousSelected)->setToolTip(QStringLiteral("Vorig geselecteerd"));
+    action(CommandId::NextSelected)
+        ->setToolTip(cells > 0 ? QStringLiteral("Volgend geselecteerd cel")
+                               : QStringLiteral("Volgend geselecteerd"));
     narrow(CommandId::SaveSelected, selected > 0);
     // Grouping the selection at the next sort means something only while records are selected.
     narrow(CommandId::GroupSelection, selected > 0);

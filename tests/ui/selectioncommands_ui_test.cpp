@@ -82,6 +82,17 @@ TEST_F(SelectionWindowTest, next_and_previous_selected_move_the_grid)
     EXPECT_EQ(window.grid()->currentRow(), 7);
     run(CommandId::PreviousSelected);
     EXPECT_EQ(window.grid()->currentRow(), 3);
+    EXPECT_EQ(window.action(CommandId::NextSelected)->toolTip(),
+              QStringLiteral("Volgend geselecteerd"));
+
+    // During a cell selection the next button steps between the cells and says so.
+    QTableView* view = window.grid()->view();
+    view->setCurrentIndex(view->model()->index(4, 2));
+    QTest::keyClick(view, Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_EQ(window.action(CommandId::NextSelected)->toolTip(),
+              QStringLiteral("Volgend geselecteerd cel"));
+    EXPECT_EQ(window.action(CommandId::PreviousSelected)->toolTip(),
+              QStringLiteral("Vorig geselecteerd"));
 }
 
 TEST_F(SelectionWindowTest, deleting_the_selection_and_undoing_it)
