@@ -585,6 +585,7 @@ void TNewEdit::SetEditText(int Rec)
     updatePageCaptions();
     if (QAction* undo = action(Command::Undo))
         undo->setEnabled(m_editor && !m_editor->undo().isEmpty());
+    updateReadOnlySwitch();
 }
 
 void TNewEdit::EindEdit(bool ForceEind)

@@ -74,6 +74,7 @@ public:
         QuerySearchOn,
         QueryOptions,
         SimpleSearch,
+        RecordReadOnly, // the shown record's "Record Alleen Lezen" switch
     };
     Q_ENUM(Command)
 
@@ -187,6 +188,11 @@ private:
     };
 
     void buildToolBar();
+    /// The first field of type 99 ("Record Alleen Lezen"), 0 when the file has none.
+    int readOnlySwitchField() const;
+    /// The tool-bar switch follows the record shown.
+    void updateReadOnlySwitch();
+    void toggleRecordReadOnly();
     void applyToolBarMode();
     void buildScreen(int startField);
     void buildPages();

@@ -84,6 +84,7 @@ void TNewEdit::buildToolBar()
     add(Command::SimpleSearch, QStyle::SP_FileDialogStart);
     m_toolBar->addSeparator();
     add(Command::AlwaysOnTop, QStyle::SP_TitleBarShadeButton)->setCheckable(true);
+    add(Command::RecordReadOnly, QStyle::SP_DialogNoButton)->setCheckable(true);
     add(Command::Placement, QStyle::SP_DesktopIcon);
 }
 
@@ -117,6 +118,7 @@ void TNewEdit::applyToolBarMode()
         {Command::SimpleSearch, nullptr, "", "Eenvoudig Zoeken/Selecteren (F8)|"},
         {Command::AlwaysOnTop, "Altijd zichtbaar|", nullptr, nullptr},
         {Command::Placement, "Velden plaatsen|", nullptr, nullptr},
+        {Command::RecordReadOnly, "Record Alleen Lezen", nullptr, nullptr},
     };
     const bool readOnlyFile = m_editor && m_editor->isFileReadOnly();
     for (const Role& role : roles) {
@@ -134,6 +136,8 @@ void TNewEdit::applyToolBarMode()
     // Placement mode is not available on this screen yet.
     action(Command::Placement)->setEnabled(false);
     action(Command::AlwaysOnTop)->setChecked(m_options.alwaysOnTop);
+    // The record's read-only switch is offered only by a file that has one.
+    action(Command::RecordReadOnly)->setVisible(FBewerken && readOnlySwitchField() > 0);
     if (readOnlyFile)
         for (Command c : {Command::NewRecord, Command::DeleteRecord, Command::ClearRecord})
             action(c)->setEnabled(false);
@@ -270,6 +274,59 @@ void TNewEdit::runCommand(Command command, bool fromToolBar)
         if (!FBewerken)
             showQueryOptions();
         break;
+    case Command::RecordReadOnly:
+        if (FBewerken)
+            toggleRecordReadOnly();
+        break;
+    }
+}
+
+int TNewEdit::readOnlySwitchField() const
+{
+    for (int f = 1; m_file && f <= m_file->fields.count(); ++f)
+        if (m_file->fields.at(f).type() == 99)
+            return f;
+    return 0;
+}
+
+void TNewEdit::updateReadOnlySwitch()
+{
+    QAction* a = action(Command::RecordReadOnly);
+    const int field = readOnlySwitchField();
+    if (!a || !FBewerken || field == 0 || !m_file->records.isRecord(Rij))
+        return;
+    const bool on = m_editor && m_editor->isRecordReadOnly(Rij);
+    a->setChecked(on);
+    a->setToolTip(QStringLiteral("Record Alleen Lezen\n") +
+                  (on ? QStringLiteral("(Record is Alleen Lezen)")
+                      : QStringLiteral("(Zet Record Alleen Lezen)")));
+}
+
+void TNewEdit::toggleRecordReadOnly()
+{
+    const int field = readOnlySwitchField();
+    if (field == 0 || !m_file->records.isRecord(Rij))
+        return;
+    if (m_file->header.protectionMode() == 2) {
+        MessageRequest r;
+        r.title = QStringLiteral("Veldtype \"Record Alleen Lezen\" bewerken");
+        r.text = QStringLiteral("Functie niet beschikbaar.\rBeveiliging \"Alleen lezen\" "
+                                "actief!\r\rZie Instellingen/Opheffen beveiliging");
+        r.defaultResult = MessageResult::Yes;
+        m_asker->ask(r);
+        updateReadOnlySwitch();
+        return;
+    }
+    // What is being typed is stored first, while the record can still take it.
+    commit();
+    const bool on = m_editor->isRecordReadOnly(Rij);
+    const EditOutcome out = m_editor->commitText(
+        Rij, field, on ? QStringLiteral("N") : QStringLiteral("J"), EditSource::EditScreen);
+    SetEditText(Rij);
+    if (out.changed) {
+        if (m_grid)
+            m_grid->refreshRow(m_grid->currentRow());
+        Q_EMIT fileChanged();
     }
 }
 

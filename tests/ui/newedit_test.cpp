@@ -653,3 +653,33 @@ TEST(NewEdit, DateFieldKeepsTheRoomOfItsValueBesideTheCalendarButton)
         s.edit.close();
     }
 }
+
+TEST(NewEdit, TheToolBarSwitchMakesTheRecordReadOnlyAndBack)
+{
+    {
+        Screen plain(loadSample());
+        plain.open(true);
+        EXPECT_FALSE(plain.edit.action(TNewEdit::Command::RecordReadOnly)->isVisible())
+            << "a file without the switch field";
+    }
+    auto file = makeTestFile({0, 99}, 2);
+    file->records.RecordAt(1).SetVeldStr(1, QStringLiteral("Eerste"));
+    Screen s(std::move(file));
+    s.open(true);
+    QAction* toggle = s.edit.action(TNewEdit::Command::RecordReadOnly);
+    ASSERT_TRUE(toggle->isVisible());
+    EXPECT_FALSE(toggle->isChecked());
+    ASSERT_NE(s.lineEdit(1), nullptr);
+    EXPECT_FALSE(s.lineEdit(1)->isReadOnly());
+
+    toggle->trigger();
+    EXPECT_TRUE(s.editor->isRecordReadOnly(1));
+    EXPECT_TRUE(toggle->isChecked());
+    ASSERT_NE(s.lineEdit(1), nullptr);
+    EXPECT_TRUE(s.lineEdit(1)->isReadOnly());
+
+    toggle->trigger();
+    EXPECT_FALSE(s.editor->isRecordReadOnly(1));
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(s.lineEdit(1)->isReadOnly());
+}
