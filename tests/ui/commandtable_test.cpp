@@ -202,6 +202,7 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Nieuw record",
                                                     "Verwijder record ...",
                                                     "Kopieer veld",
+                                                    "E-mail ...",
                                                     "Sorteren ...",
                                                     "Statistische berekening ...",
                                                     "Selecteren / Zoeken ...",
@@ -217,6 +218,7 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Sorteren ...",
                                                     "Formule ...",
                                                     "Informatie ...",
+                                                    "Internet / Open bestand",
                                                     "Filter",
                                                     "Eerste record",
                                                     "Laatste record"}));

@@ -107,8 +107,9 @@ TEST_F(GridMenuTest, the_record_menu_offers_the_working_record_commands)
     ASSERT_TRUE(window.grid()->setCurrentField(2, 1));
     QMenu* menu = openMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(texts(menu), (QStringList{"Be&werk...", "&Nieuw record", "&Verwijder record...",
-                                        "K&opieer veld", "Filter toepassen"}));
+    EXPECT_EQ(texts(menu),
+              (QStringList{"Be&werk...", "&Nieuw record", "&Verwijder record...", "K&opieer veld",
+                           "Filter toepassen", "&Internet / Open bestand"}));
     for (const QAction* a : menu->actions())
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 

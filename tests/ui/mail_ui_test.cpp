@@ -1,0 +1,310 @@
+#include "ui/maildialog.h"
+#include "ui/mainwindow.h"
+#include "ui/recordgrid.h"
+#include "ui/recordgridmodel.h"
+#include "ui/startfiledialog.h"
+
+#include "core/addressfile.h"
+#include "core/messageasker.h"
+#include "core/messagecatalogue.h"
+#include "edit/recordedit.h"
+#include "edit/undolist.h"
+#include "mail/passwordstore.h"
+#include "recordtestfile.h"
+#include "smtpserver.h"
+#include "storage/addressfilewriter.h"
+#include "storage/programsettings.h"
+#include "uitestsupport.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// Passwords in memory, as the secret store would keep them.
+class FakePasswords final : public PasswordStore
+{
+public:
+    std::optional<QString> read(const QString& account) override
+    {
+        return kept.contains(account) ? std::optional<QString>(kept.value(account)) : std::nullopt;
+    }
+    bool write(const QString& account, const QString& password) override
+    {
+        kept.insert(account, password);
+        return true;
+    }
+    QHash<QString, QString> kept;
+};
+
+// Receives the URLs the program hands to the desktop.
+class UrlCatcher final : public QObject
+{
+    Q_OBJECT
+public:
+    UrlCatcher()
+    {
+        for (const char* scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char* scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+std::unique_ptr<AddressFile> memberFile(int records)
+{
+    auto file = makeTestFile({0, 0}, records);
+    file->setFieldName(1, u"E-mail"_qs);
+    file->setFieldName(2, u"Naam"_qs);
+    for (int i = 1; i <= records; ++i) {
+        file->records.RecordAt(i).SetVeldStr(1, QStringLiteral("lid%1@example.nl").arg(i));
+        file->records.RecordAt(i).SetVeldStr(2, QStringLiteral("Lid %1").arg(i));
+    }
+    return file;
+}
+
+struct MailDialogFixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<AddressFile> file = memberFile(4);
+    TMyReg settings{dir.filePath(u"lumidex.ini"_qs)};
+    FakePasswords passwords;
+    ScriptedAsker asker;
+    MailContext context()
+    {
+        MailContext c;
+        c.file = file.get();
+        c.settings = &settings;
+        c.passwords = &passwords;
+        c.asker = &asker;
+        c.fileFolder = dir.path();
+        c.dataFolder = dir.path();
+        for (int i = 1; i <= 4; ++i)
+            c.rows.append(i);
+        c.current = 1;
+        return c;
+    }
+};
+
+} // namespace
+
+TEST(MailDialog, sends_to_a_local_server_with_progress_and_row_results)
+{
+    if (!SmtpServer::available())
+        GTEST_SKIP() << "python3-aiosmtpd missing";
+    MailDialogFixture fx;
+    const QString received = fx.dir.filePath(u"ontvangen"_qs);
+    QDir().mkpath(received);
+    SmtpServer server(received, {});
+    ASSERT_GT(server.port(), 0);
+
+    TPost dialog(fx.context());
+    dialog.show();
+    dialog.hostEdit()->setText(u"127.0.0.1"_qs);
+    dialog.portEdit()->setText(QString::number(server.port()));
+    dialog.senderEdit()->setText(u"Secretariaat <secretaris@example.nl>"_qs);
+    dialog.fieldBox()->setCurrentIndex(1);
+    dialog.pauseBox()->setValue(600);
+    dialog.choiceButton(RecipientChoice::All)->setChecked(true);
+    dialog.subjectEdit()->setText(u"Jaarvergadering voor {V2 Naam}"_qs);
+    dialog.bodyEdit()->setPlainText(u"Beste {V2 Naam},\n\nTot dan!"_qs);
+
+    const QString shot = qEnvironmentVariable("LUMIDEX_MAIL_SCREENSHOT");
+    if (!shot.isEmpty())
+        dialog.grab().save(QString(shot).replace(u".png"_qs, u"-bericht.png"_qs));
+    QSignalSpy finished(&dialog, &TPost::sendingFinished);
+    ASSERT_TRUE(dialog.send());
+    EXPECT_EQ(dialog.pages()->currentIndex(), 2);
+    EXPECT_TRUE(dialog.cancelButton()->isVisible());
+    EXPECT_TRUE(dialog.progressBar()->isVisible());
+    EXPECT_EQ(dialog.progressBar()->maximum(), 4);
+    // The window stays responsive while the worker sends: the second row shows up while we
+    // keep processing events here.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.resultList()->topLevelItemCount() >= 2, 10000);
+    if (!shot.isEmpty()) {
+        QTest::qWait(300);
+        dialog.grab().save(shot);
+    }
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(dialog.cancelButton()->isVisible());
+    ASSERT_EQ(dialog.resultList()->topLevelItemCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QTreeWidgetItem* row = dialog.resultList()->topLevelItem(i);
+        EXPECT_EQ(row->text(0), QStringLiteral("lid%1@example.nl").arg(i + 1));
+        EXPECT_EQ(row->text(1), QStringLiteral("Jaarvergadering voor Lid %1").arg(i + 1));
+        EXPECT_EQ(row->text(3), u"OK"_qs);
+    }
+    const QList<QJsonObject> mails = server.messages();
+    ASSERT_EQ(mails.size(), 4);
+    EXPECT_EQ(mails[3][u"subject"_qs].toString(), u"Jaarvergadering voor Lid 4"_qs);
+
+    // The settings go back into the file block and the program settings; no password was
+    // typed, so the secret store holds none.
+    dialog.storeSettings();
+    EXPECT_EQ(MailFileSettings::read(fx.file->emailSettings).field, 1);
+    EXPECT_EQ(fx.settings.LeesString(u"M1"_qs), u"127.0.0.1"_qs);
+    EXPECT_TRUE(fx.passwords.kept.isEmpty());
+}
+
+TEST(MailDialog, cancelling_stops_before_the_next_mail)
+{
+    if (!SmtpServer::available())
+        GTEST_SKIP() << "python3-aiosmtpd missing";
+    MailDialogFixture fx;
+    const QString received = fx.dir.filePath(u"ontvangen"_qs);
+    QDir().mkpath(received);
+    SmtpServer server(received, {});
+    TPost dialog(fx.context());
+    dialog.hostEdit()->setText(u"127.0.0.1"_qs);
+    dialog.portEdit()->setText(QString::number(server.port()));
+    dialog.senderEdit()->setText(u"secretaris@example.nl"_qs);
+    dialog.fieldBox()->setCurrentIndex(1);
+    dialog.pauseBox()->setValue(5000);
+    dialog.choiceButton(RecipientChoice::All)->setChecked(true);
+    dialog.subjectEdit()->setText(u"Onderwerp"_qs);
+    dialog.bodyEdit()->setPlainText(u"Tekst"_qs);
+    QSignalSpy finished(&dialog, &TPost::sendingFinished);
+    ASSERT_TRUE(dialog.send());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.resultList()->topLevelItemCount() == 1 &&
+                                 dialog.resultList()->topLevelItem(0)->text(3) == u"OK",
+                             10000);
+    QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(3000)); // the pause is cut short
+    EXPECT_EQ(dialog.resultList()->topLevelItemCount(), 1);
+    EXPECT_EQ(server.messages().size(), 1);
+}
+
+TEST(MailDialog, a_failed_check_shows_its_message_at_its_control)
+{
+    MailDialogFixture fx;
+    TPost dialog(fx.context());
+    dialog.show();
+    dialog.subjectEdit()->setText(u"Onderwerp"_qs);
+    EXPECT_FALSE(dialog.send());
+    ASSERT_EQ(fx.asker.asked().size(), 1);
+    EXPECT_EQ(fx.asker.asked()[0].code, int(MessageCode::NoSmtpHost));
+    EXPECT_EQ(dialog.pages()->currentIndex(), 1);
+
+    // Logging in without TLS is warned about first; "Nee" sends nothing.
+    dialog.hostEdit()->setText(u"127.0.0.1"_qs);
+    dialog.userEdit()->setText(u"jan"_qs);
+    dialog.passwordEdit()->setText(u"geheim"_qs);
+    dialog.senderEdit()->setText(u"jan@example.nl"_qs);
+    dialog.fieldBox()->setCurrentIndex(1);
+    dialog.choiceButton(RecipientChoice::Current)->setChecked(true);
+    dialog.bodyEdit()->setPlainText(u"Tekst"_qs);
+    fx.asker.push({MessageResult::No, false, -1});
+    EXPECT_FALSE(dialog.send());
+    EXPECT_TRUE(fx.asker.asked().last().text.contains(u"onversleuteld"_qs));
+
+    // A typed password goes to the secret store, not to the settings file.
+    dialog.storeSettings();
+    EXPECT_EQ(fx.passwords.kept.value(PasswordStore::accountKey(u"127.0.0.1"_qs, u"jan"_qs)),
+              u"geheim"_qs);
+    QFile ini(fx.settings.fileName());
+    fx.settings.sync();
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("geheim"));
+}
+
+TEST(StartFile, deleting_removes_the_whole_line_and_moves_the_file_to_the_trash)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.filePath(u"data"_qs).toUtf8());
+    auto file = makeTestFile({7}, 1);
+    file->fields.at(1).setU8(FieldDef::Flags1Off, 0x20);
+    file->setFieldName(1, u"Bestanden"_qs);
+    for (const char* name : {"brief.pdf", "oude brief.pdf", "start.sh"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    file->records.RecordAt(1).SetVeldStr(1, u"oude brief.pdf\r\nbrief.pdf\r\nstart.sh"_qs);
+    UndoList undo;
+    ScriptedAsker asker;
+    RecordEditor editor(*file, undo, &asker);
+    TStartFile dialog(*file, editor, asker, dir.path(), 1, 1);
+    QList<QUrl> opened;
+    dialog.openUrl = [&](const QUrl& u) {
+        opened.append(u);
+        return true;
+    };
+    EXPECT_EQ(dialog.windowTitle(), u"Open [Bestanden]"_qs);
+    ASSERT_EQ(dialog.names()->count(), 3);
+
+    dialog.names()->setCurrentRow(2); // a script is never started
+    EXPECT_FALSE(dialog.openChosen(false));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(dialog.openChosen(true)); // its folder may be shown
+    EXPECT_EQ(opened.value(0), QUrl::fromLocalFile(dir.path()));
+
+    dialog.names()->setCurrentRow(1);
+    asker.push({MessageResult::No, false, -1});
+    EXPECT_FALSE(dialog.deleteChosen());
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"brief.pdf"_qs)));
+    asker.push({MessageResult::Yes, false, -1});
+    EXPECT_TRUE(dialog.deleteChosen());
+    EXPECT_EQ(asker.asked().last().text, u"Verwijder: \r\rbrief.pdf"_qs);
+    EXPECT_EQ(file->records.RecordAt(1).VeldStr(1).toText(), u"oude brief.pdf\r\nstart.sh"_qs);
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"brief.pdf"_qs)));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"oude brief.pdf"_qs)));
+}
+
+TEST(GridLinks, a_double_click_on_a_web_address_opens_it_instead_of_the_edit_screen)
+{
+    QTemporaryDir dir;
+    auto file = makeTestFile({0, 0}, 2);
+    for (int f = 1; f <= 2; ++f)
+        file->fields.at(f).setU8(FieldDef::GridColumnOff, quint8(f));
+    file->records.RecordAt(1).SetVeldStr(1, u"www.example.nl"_qs);
+    file->records.RecordAt(1).SetVeldStr(2, u"gewone tekst"_qs);
+    const QString path = dir.filePath(u"links.lx3"_qs);
+    ASSERT_TRUE(SaveAddressFile(*file, path).ok);
+    TMyReg settings(dir.filePath(u"lumidex.ini"_qs));
+    ScriptedAsker asker;
+    TSDIAppForm window(settings, &asker);
+    window.start({path, {}, {}});
+    ASSERT_NE(window.file(), nullptr);
+    window.show();
+    UrlCatcher urls;
+    QTableView* view = window.grid()->view();
+    QSignalSpy activated(window.grid(), &RecordGrid::recordActivated);
+    auto cellOf = [&](int field) {
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (window.grid()->gridModel()->columns().fieldOf(c) == field)
+                return view->model()->index(0, c);
+        return QModelIndex();
+    };
+    const QModelIndex web = cellOf(1);
+    ASSERT_TRUE(web.isValid());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(web).center());
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(urls.opened[0], QUrl(u"http://www.example.nl"_qs));
+    EXPECT_EQ(activated.count(), 0);
+
+    const QModelIndex plain = cellOf(2);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(plain).center());
+    EXPECT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(activated.count(), 1);
+}
+
+#include "mail_ui_test.moc"
