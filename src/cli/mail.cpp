@@ -1,6 +1,8 @@
 #include "calcargs.h"
 
 #include "calc/formulaengine.h"
+#include "edit/recordedit.h"
+#include "edit/undolist.h"
 #include "mail/mailmerge.h"
 #include "mail/mailrun.h"
 
@@ -126,7 +128,10 @@ int runMail(const QStringList& args)
         return reportError(composeMessage(int(check->code), QString(), false).text);
 
     const FormulaEngine engine(*file);
-    const SideFileAttachments attachments(*file, QFileInfo(a.positional[0]).absolutePath());
+    UndoList undo;
+    RecordEditor editor(*file, undo, nullptr);
+    editor.setFileFolder(QFileInfo(a.positional[0]).absolutePath());
+    const SideFileAttachments attachments(editor);
     MailRun run(*file, engine, &attachments, r);
     run.connectionFailed = [](const QString& detail) { reportError(detail); };
     run.continueAfterError = [](const QString& detail) {

@@ -47,7 +47,8 @@ TPost::TPost(const MailContext& context, QWidget* parent) : QDialog(parent), m_c
     setWindowTitle(QStringLiteral("E-mail"));
     setObjectName(QStringLiteral("TPost"));
     m_engine = std::make_unique<FormulaEngine>(*m_ctx.file);
-    m_attachments = std::make_unique<SideFileAttachments>(*m_ctx.file, m_ctx.fileFolder);
+    if (m_ctx.editor)
+        m_attachments = std::make_unique<SideFileAttachments>(*m_ctx.editor);
     m_pages = new QTabWidget(this);
     m_pages->addTab(buildMailPage(), QStringLiteral("E-mail"));
     m_pages->addTab(buildSettingsPage(), QStringLiteral("Instellingen"));
@@ -761,7 +762,7 @@ void TPost::showTestRecord()
         return;
     const TGegevens& rec = m_ctx.file->records.RecordAt(record);
     const FilledMail filled =
-        fillMail(*m_engine, rec, m_testSubject, m_testBody, m_attachments.get());
+        fillMail(*m_engine, record, m_testSubject, m_testBody, m_attachments.get());
     m_subject->setText(filled.subject);
     QString body = filled.body;
     for (const MailAttachment& a : filled.attachments)

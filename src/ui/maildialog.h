@@ -23,6 +23,7 @@ class QSpinBox;
 class QTabWidget;
 class QThread;
 class QTreeWidget;
+class RecordEditor;
 class TMyReg;
 
 /// What the mail dialog works on.
@@ -32,6 +33,8 @@ struct MailContext
     TMyReg* settings = nullptr;
     PasswordStore* passwords = nullptr;
     MessageAsker* asker = nullptr;
+    /// The edit path, which knows where the memo and picture files of records are.
+    const RecordEditor* editor = nullptr;
     QString fileFolder; // side files and saved messages
     QString dataFolder; // the history file
     /// The records in grid order, the selected ones among them, and the current one.

@@ -201,6 +201,7 @@ void TSDIAppForm::openMailDialog()
     context.settings = &m_settings;
     context.passwords = &passwords;
     context.asker = m_asker;
+    context.editor = m_editor.get();
     context.fileFolder = m_paths.FPonly();
     context.dataFolder = m_paths.dataFolder();
     context.rows = gridRecords(*m_file);

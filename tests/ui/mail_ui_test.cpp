@@ -103,6 +103,16 @@ struct MailDialogFixture
         c.current = 1;
         return c;
     }
+    // The server's address, a sender, the e-mail field and all records.
+    static void toAllRecords(TPost& dialog, int port, int pauseMs)
+    {
+        dialog.hostEdit()->setText(u"127.0.0.1"_qs);
+        dialog.portEdit()->setText(QString::number(port));
+        dialog.senderEdit()->setText(u"Secretariaat <secretaris@example.nl>"_qs);
+        dialog.fieldBox()->setCurrentIndex(1);
+        dialog.pauseBox()->setValue(pauseMs);
+        dialog.choiceButton(RecipientChoice::All)->setChecked(true);
+    }
 };
 
 } // namespace
@@ -119,12 +129,7 @@ TEST(MailDialog, sends_to_a_local_server_with_progress_and_row_results)
 
     TPost dialog(fx.context());
     dialog.show();
-    dialog.hostEdit()->setText(u"127.0.0.1"_qs);
-    dialog.portEdit()->setText(QString::number(server.port()));
-    dialog.senderEdit()->setText(u"Secretariaat <secretaris@example.nl>"_qs);
-    dialog.fieldBox()->setCurrentIndex(1);
-    dialog.pauseBox()->setValue(600);
-    dialog.choiceButton(RecipientChoice::All)->setChecked(true);
+    MailDialogFixture::toAllRecords(dialog, server.port(), 600);
     dialog.subjectEdit()->setText(u"Jaarvergadering voor {V2 Naam}"_qs);
     dialog.bodyEdit()->setPlainText(u"Beste {V2 Naam},\n\nTot dan!"_qs);
 
@@ -174,12 +179,7 @@ TEST(MailDialog, cancelling_stops_before_the_next_mail)
     QDir().mkpath(received);
     SmtpServer server(received, {});
     TPost dialog(fx.context());
-    dialog.hostEdit()->setText(u"127.0.0.1"_qs);
-    dialog.portEdit()->setText(QString::number(server.port()));
-    dialog.senderEdit()->setText(u"secretaris@example.nl"_qs);
-    dialog.fieldBox()->setCurrentIndex(1);
-    dialog.pauseBox()->setValue(5000);
-    dialog.choiceButton(RecipientChoice::All)->setChecked(true);
+    MailDialogFixture::toAllRecords(dialog, server.port(), 5000);
     dialog.subjectEdit()->setText(u"Onderwerp"_qs);
     dialog.bodyEdit()->setPlainText(u"Tekst"_qs);
     QSignalSpy finished(&dialog, &TPost::sendingFinished);
