@@ -266,7 +266,9 @@ private:
     /// `record` names; `flags` as in links/openlink.h. True when a link was opened and the
     /// caller is to do nothing more (with kSilent), or the file dialog acted.
     bool OpenCellLink(int record, int field, int flags, const QString& text = {});
-    bool gatherMail(int record, int field, const QString& text, bool byRecords);
+    /// Gathers the e-mail addresses of the `total` selected records (or cells) into one mail;
+    /// true when the mail was handed on (or the addresses copied).
+    bool gatherMail(int record, int field, const QString& text, bool byRecords, int total);
     void openMailDialog();
 
     TMyReg& m_settings;

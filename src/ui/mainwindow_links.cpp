@@ -75,8 +75,10 @@ bool TSDIAppForm::OpenCellLink(int record, int field, int flags, const QString& 
                 cells += rec.CelSelected(f) ? 1 : 0;
         }
         const TGegevens& own = m_file->records.RecordAt(record);
-        if ((own.GetSelected() && selected >= 2) || (cells >= 2 && own.CelSelected(field)))
-            return gatherMail(record, field, text, selected >= 2);
+        if (own.GetSelected() && selected >= 2)
+            return gatherMail(record, field, text, true, selected) && silent;
+        if (cells >= 2 && own.CelSelected(field))
+            return gatherMail(record, field, text, false, cells) && silent;
     }
     if (!fileField && !hit.isLink())
         return false;
@@ -118,7 +120,7 @@ bool TSDIAppForm::OpenCellLink(int record, int field, int flags, const QString& 
     return false;
 }
 
-bool TSDIAppForm::gatherMail(int record, int field, const QString& text, bool byRecords)
+bool TSDIAppForm::gatherMail(int record, int field, const QString& text, bool byRecords, int total)
 {
     using namespace mailgather;
     const QStringList current = mailAddressesOf(text);
@@ -132,15 +134,15 @@ bool TSDIAppForm::gatherMail(int record, int field, const QString& text, bool by
     if (answer.result == MessageResult::Cancel)
         return false;
     if (answer.result == MessageResult::No) {
-        if (!QDesktopServices::openUrl(mailtoUrl(current)))
-            ShowMessageCode(*m_asker, int(MessageCode::InvalidReference));
+        if (QDesktopServices::openUrl(mailtoUrl(current)))
+            return true;
+        ShowMessageCode(*m_asker, int(MessageCode::InvalidReference));
         return false;
     }
     const auto choice = Choice(qBound(0, answer.radio < 0 ? 1 : answer.radio, 5));
     AddressList all;
     for (const QString& a : current)
         all.add(a);
-    int counted = 0;
     bool stoppedEarly = false;
     const QList<int> rows = gridRecords(*m_file);
     for (int i = 0; i < rows.size(); ++i) {
@@ -154,13 +156,13 @@ bool TSDIAppForm::gatherMail(int record, int field, const QString& text, bool by
                 if (rec.CelSelected(f))
                     values.append(rec.VeldStr(f).toText());
         }
-        for (const QString& v : values) {
-            ++counted;
-            if (LinkKind(v, true).kind == LinkHit::Email && !all.add(v) && i + 1 < rows.size())
-                stoppedEarly = true;
-        }
-        if (all.full())
+        for (const QString& v : values)
+            if (LinkKind(v, true).kind == LinkHit::Email)
+                all.add(v);
+        if (all.full()) {
+            stoppedEarly = i + 1 < rows.size();
             break;
+        }
     }
     const int addresses = int(all.addresses().size());
     if (addresses >= 50 && !(m_file->formatWord & 0x01)) {
@@ -174,7 +176,7 @@ bool TSDIAppForm::gatherMail(int record, int field, const QString& text, bool by
             *m_asker, int(MessageCode::Warning),
             QStringLiteral("Max 250 E-mailadressen bereikt !\rDoorgaan met 250 (van de %1) "
                            "adressen ?")
-                .arg(counted));
+                .arg(total));
         if (limit.result == MessageResult::Cancel)
             return false;
     }
@@ -183,10 +185,11 @@ bool TSDIAppForm::gatherMail(int record, int field, const QString& text, bool by
     if (choice == Choice::Clipboard) {
         QApplication::clipboard()->setText(clipboardText(all.addresses()));
         ShowMessageCode(*m_asker, int(MessageCode::Done));
-        return false;
+        return true;
     }
-    if (!QDesktopServices::openUrl(QUrl(mailtoText(choice, current, rest))))
-        ShowMessageCode(*m_asker, int(MessageCode::InvalidReference));
+    if (QDesktopServices::openUrl(QUrl(mailtoText(choice, current, rest))))
+        return true;
+    ShowMessageCode(*m_asker, int(MessageCode::InvalidReference));
     return false;
 }
 

@@ -16,6 +16,7 @@
 #include "storage/programsettings.h"
 #include "uitestsupport.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -305,6 +306,55 @@ TEST(GridLinks, a_double_click_on_a_web_address_opens_it_instead_of_the_edit_scr
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(plain).center());
     EXPECT_EQ(urls.opened.size(), 1);
     EXPECT_EQ(activated.count(), 1);
+}
+
+TEST(GridLinks, the_selection_s_addresses_gather_into_one_mail_up_to_the_limit)
+{
+    QTemporaryDir dir;
+    auto file = memberFile(300);
+    for (int f = 1; f <= 2; ++f)
+        file->fields.at(f).setU8(FieldDef::GridColumnOff, quint8(f));
+    const QString path = dir.filePath(u"leden.lx3"_qs);
+    ASSERT_TRUE(SaveAddressFile(*file, path).ok);
+    TMyReg settings(dir.filePath(u"lumidex.ini"_qs));
+    ScriptedAsker asker;
+    TSDIAppForm window(settings, &asker);
+    window.start({path, {}, {}});
+    ASSERT_NE(window.file(), nullptr);
+    for (int i = 1; i <= 300; ++i)
+        window.file()->records.RecordAt(i).SetSelected(true);
+    window.show();
+    UrlCatcher urls;
+    QTableView* view = window.grid()->view();
+    QModelIndex cell;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (window.grid()->gridModel()->columns().fieldOf(c) == 1)
+            cell = view->model()->index(0, c);
+    ASSERT_TRUE(cell.isValid());
+
+    // "In BCC", then Ok to the many addresses and to going on with 250.
+    asker.push({MessageResult::Yes, false, 1});
+    asker.push({MessageResult::Yes, false, -1});
+    asker.push({MessageResult::Yes, false, -1});
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    ASSERT_GE(asker.asked().size(), 3);
+    EXPECT_EQ(asker.asked()[0].choices.value(1), u"In BCC"_qs);
+    EXPECT_TRUE(asker.asked()[2].text.contains(u"(van de 300)"_qs))
+        << asker.asked()[2].text.toStdString();
+    ASSERT_EQ(urls.opened.size(), 1);
+    const QString mailto = urls.opened[0].toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(mailto.startsWith(u"mailto:?bcc=lid1@example.nl,lid2@example.nl"_qs))
+        << mailto.toStdString();
+    EXPECT_EQ(mailto.count(u'@'), 250);
+
+    // "Kopieer naar klembord" opens no mail program.
+    asker.push({MessageResult::Yes, false, 5});
+    asker.push({MessageResult::Yes, false, -1});
+    asker.push({MessageResult::Yes, false, -1});
+    asker.push({MessageResult::Yes, false, -1});
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    EXPECT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(QApplication::clipboard()->text().count(u';'), 249);
 }
 
 #include "mail_ui_test.moc"
