@@ -163,6 +163,16 @@ TEST(MailRun, checks_run_in_their_order)
         ASSERT_TRUE(check.has_value()) << c.name;
         EXPECT_EQ(check->code, c.code) << c.name;
     }
+    // One e-mail for many records asks whose values fill the codes.
+    MailRequest many = ok;
+    many.method = SendMethod::Bcc;
+    many.choice = RecipientChoice::Selected;
+    EXPECT_FALSE(fillNeedsQuestion(many));
+    many.draft.subject = u"Voor {V2 Naam}"_qs;
+    EXPECT_TRUE(fillNeedsQuestion(many));
+    many.choice = RecipientChoice::Current;
+    EXPECT_FALSE(fillNeedsQuestion(many));
+
     // Without TLS and without authentication no user name is needed.
     MailRequest plain = ok;
     plain.account.security = MailSecurity::None;

@@ -1,3 +1,4 @@
+#include "ui/commandtable.h"
 #include "ui/maildialog.h"
 #include "ui/mainwindow.h"
 #include "ui/recordgrid.h"
@@ -16,6 +17,7 @@
 #include "storage/programsettings.h"
 #include "uitestsupport.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -355,6 +357,39 @@ TEST(GridLinks, the_selection_s_addresses_gather_into_one_mail_up_to_the_limit)
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
     EXPECT_EQ(urls.opened.size(), 1);
     EXPECT_EQ(QApplication::clipboard()->text().count(u';'), 249);
+}
+
+TEST(GridLinks, the_command_reports_a_missing_file_and_opens_an_existing_one)
+{
+    QTemporaryDir dir;
+    auto file = makeTestFile({0}, 2);
+    file->fields.at(1).setU8(FieldDef::GridColumnOff, 1);
+    file->fields.at(1).setU8(FieldDef::Flags1Off, 0x20); // a file field
+    file->records.RecordAt(1).SetVeldStr(1, u"weg.pdf"_qs);
+    file->records.RecordAt(2).SetVeldStr(1, u"brief.pdf"_qs);
+    QFile letter(dir.filePath(u"brief.pdf"_qs));
+    ASSERT_TRUE(letter.open(QIODevice::WriteOnly));
+    letter.write("%PDF-1.4\n");
+    letter.close();
+    const QString path = dir.filePath(u"bestanden.lx3"_qs);
+    ASSERT_TRUE(SaveAddressFile(*file, path).ok);
+    TMyReg settings(dir.filePath(u"lumidex.ini"_qs));
+    ScriptedAsker asker;
+    TSDIAppForm window(settings, &asker);
+    window.start({path, {}, {}});
+    ASSERT_NE(window.file(), nullptr);
+    window.show();
+    UrlCatcher urls;
+    QAction* open = window.action(CommandId::OpenLink);
+    ASSERT_TRUE(window.grid()->setCurrentField(1, 1));
+    open->trigger();
+    ASSERT_EQ(asker.asked().size(), 1);
+    EXPECT_TRUE(asker.asked()[0].text.startsWith(u"Bestand niet gevonden."_qs));
+    EXPECT_TRUE(urls.opened.isEmpty());
+    ASSERT_TRUE(window.grid()->setCurrentField(2, 1));
+    open->trigger();
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(urls.opened[0], QUrl::fromLocalFile(dir.filePath(u"brief.pdf"_qs)));
 }
 
 #include "mail_ui_test.moc"
