@@ -168,6 +168,22 @@ TEST(CliMail, bcc_batches_carry_no_bcc_header)
     }
 }
 
+TEST(CliMail, tls_required_never_falls_back_to_plain)
+{
+    if (!SmtpServer::available())
+        GTEST_SKIP() << "python3-aiosmtpd missing";
+    Fixture fx({u"anna@example.nl"_qs});
+    SmtpServer server(fx.out, {}); // offers no STARTTLS
+    ASSERT_GT(server.port(), 0) << server.error().toStdString();
+    fx.env.insert(u"LUMIDEX_MAIL_PASSWORD"_qs, u"geheim"_qs);
+    const CliRun r =
+        runCli(fx.args(server.port(), {u"--security"_qs, u"tls"_qs, u"--user"_qs, u"jan"_qs}),
+               false, fx.env);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.endsWith("\tGeen connectie!\n")) << r.out.constData();
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
 TEST(CliMail, tls_with_a_trusted_authority_and_refused_without_it)
 {
     if (!SmtpServer::available())
