@@ -229,6 +229,31 @@ TEST(MailDialog, a_failed_check_shows_its_message_at_its_control)
     EXPECT_FALSE(ini.readAll().contains("geheim"));
 }
 
+TEST(MailDialog, test_mode_shows_each_record_s_message_and_restores_the_template)
+{
+    MailDialogFixture fx;
+    TPost dialog(fx.context());
+    dialog.fieldBox()->setCurrentIndex(1);
+    dialog.choiceButton(RecipientChoice::All)->setChecked(true);
+    dialog.subjectEdit()->setText(u"Voor {V2 Naam}"_qs);
+    dialog.bodyEdit()->setPlainText(u"Beste {V2 Naam}"_qs);
+    QPushButton* test = uitest::withText<QPushButton>(&dialog, "Test");
+    ASSERT_NE(test, nullptr);
+    test->click();
+    EXPECT_EQ(dialog.subjectEdit()->text(), u"Voor Lid 1"_qs);
+    EXPECT_EQ(dialog.typedEdit()->text(), u"lid1@example.nl"_qs);
+    EXPECT_FALSE(dialog.sendButton()->isEnabled());
+    QPushButton* next = uitest::withText<QPushButton>(&dialog, "Volgende…");
+    ASSERT_NE(next, nullptr);
+    next->click();
+    EXPECT_EQ(dialog.bodyEdit()->toPlainText(), u"Beste Lid 2"_qs);
+    uitest::withText<QPushButton>(&dialog, "Stop test")->click();
+    EXPECT_EQ(dialog.subjectEdit()->text(), u"Voor {V2 Naam}"_qs);
+    EXPECT_EQ(dialog.bodyEdit()->toPlainText(), u"Beste {V2 Naam}"_qs);
+    EXPECT_TRUE(dialog.sendButton()->isEnabled());
+    EXPECT_TRUE(fx.asker.asked().isEmpty());
+}
+
 TEST(StartFile, deleting_removes_the_whole_line_and_moves_the_file_to_the_trash)
 {
     QTemporaryDir dir;
