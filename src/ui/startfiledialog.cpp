@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -208,8 +209,13 @@ bool TStartFile::deleteChosen()
         return false;
     const OpenPlan plan = planFile(name, m_folder, false);
     const QString path = plan.kind == OpenPlan::File ? plan.path : QDir(m_folder).filePath(name);
-    if (QFileInfo(path).isFile() && !QFile::moveToTrash(path))
-        QFile::remove(path);
+    // Without the user's data folder the trash cannot be found, and Qt then puts the file in
+    // a trash below the working folder.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QString inTrash;
+    if (QFileInfo(path).isFile() &&
+        (!QFile::moveToTrash(path, &inTrash) || QDir::isRelativePath(inTrash)))
+        QFile::remove(inTrash.isEmpty() ? path : inTrash);
     storeOptions();
     return true;
 }

@@ -294,6 +294,7 @@ TEST(StartFile, deleting_removes_the_whole_line_and_moves_the_file_to_the_trash)
     EXPECT_EQ(asker.asked().last().text, u"Verwijder: \r\rbrief.pdf"_qs);
     EXPECT_EQ(file->records.RecordAt(1).VeldStr(1).toText(), u"oude brief.pdf\r\nstart.sh"_qs);
     EXPECT_FALSE(QFile::exists(dir.filePath(u"brief.pdf"_qs)));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"data/Trash/files/brief.pdf"_qs)));
     EXPECT_TRUE(QFile::exists(dir.filePath(u"oude brief.pdf"_qs)));
 }
 
