@@ -82,6 +82,15 @@ QWidget* TPost::buildMailPage()
     m_replyTo = new QComboBox;
     m_replyTo->setEditable(true);
     m_replyTo->setToolTip(QStringLiteral("Reply to"));
+    // Enter or leaving the box keeps a new entry in the list (at most 20 are stored).
+    m_replyTo->setInsertPolicy(QComboBox::NoInsert);
+    connect(m_replyTo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        const QString text = m_replyTo->currentText().trimmed();
+        if (!text.isEmpty() && m_replyTo->findText(text) < 0 && m_replyTo->count() < 20) {
+            m_replyTo->addItem(text);
+            m_replyTo->setCurrentIndex(m_replyTo->count() - 1);
+        }
+    });
     grid->addWidget(new QLabel(QStringLiteral("Antwoord naar:")), 0, 0);
     grid->addWidget(m_replyTo, 0, 1, 1, 3);
 

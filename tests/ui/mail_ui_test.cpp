@@ -219,10 +219,18 @@ TEST(MailDialog, a_failed_check_shows_its_message_at_its_control)
     EXPECT_FALSE(dialog.send());
     EXPECT_TRUE(fx.asker.asked().last().text.contains(u"onversleuteld"_qs));
 
+    // A typed reply-to address joins the list kept in the file.
+    auto* replyTo = dialog.findChild<QComboBox*>();
+    ASSERT_NE(replyTo, nullptr);
+    replyTo->setEditText(u"antwoord@example.nl"_qs);
+    Q_EMIT replyTo->lineEdit()->editingFinished();
+    EXPECT_EQ(replyTo->count(), 1);
+
     // A typed password goes to the secret store, not to the settings file.
     dialog.storeSettings();
     EXPECT_EQ(fx.passwords.kept.value(PasswordStore::accountKey(u"127.0.0.1"_qs, u"jan"_qs)),
               u"geheim"_qs);
+    EXPECT_EQ(fx.file->options.value(u"EMV"_qs, 1), u"antwoord@example.nl"_qs);
     QFile ini(fx.settings.fileName());
     fx.settings.sync();
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
