@@ -64,7 +64,7 @@ TPost::TPost(const MailContext& context, QWidget* parent) : QDialog(parent), m_c
     // Enter moves on rather than pressing whichever button last had the focus.
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setAutoDefault(false);
-    resize(760, 560);
+    resize(860, 580);
 }
 
 TPost::~TPost()
@@ -248,7 +248,7 @@ QWidget* TPost::buildSettingsPage()
     auto* clearReplies = new QPushButton(QStringLiteral("Wis \"Antwoord naar\" lijst "));
     connect(clearReplies, &QPushButton::clicked, this, [this] { m_replyTo->clear(); });
     form->addRow(clearReplies);
-    outer->addLayout(form);
+    outer->addLayout(form, 1);
 
     auto* host = new QGroupBox(QStringLiteral("Host instellingen"));
     auto* hostForm = new QFormLayout(host);
@@ -278,8 +278,9 @@ QWidget* TPost::buildSettingsPage()
     m_caFile = new QLineEdit;
     m_caFile->setPlaceholderText(QStringLiteral("certificaten van het systeem"));
     auto* browse = new QPushButton(QStringLiteral("..."));
+    browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(browse->text()) + 24);
     auto* caRow = new QHBoxLayout;
-    caRow->addWidget(m_caFile);
+    caRow->addWidget(m_caFile, 1);
     caRow->addWidget(browse);
     hostForm->addRow(QStringLiteral("CA-certificaten:"), caRow);
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -303,7 +304,7 @@ QWidget* TPost::buildSettingsPage()
         m_port->setText(port);
         m_security->setCurrentIndex(int(security));
     });
-    outer->addWidget(host);
+    outer->addWidget(host, 1);
     return page;
 }
 

@@ -137,8 +137,12 @@ TEST(MailDialog, sends_to_a_local_server_with_progress_and_row_results)
     dialog.bodyEdit()->setPlainText(u"Beste {V2 Naam},\n\nTot dan!"_qs);
 
     const QString shot = qEnvironmentVariable("LUMIDEX_MAIL_SCREENSHOT");
-    if (!shot.isEmpty())
+    if (!shot.isEmpty()) {
         dialog.grab().save(QString(shot).replace(u".png"_qs, u"-bericht.png"_qs));
+        dialog.pages()->setCurrentIndex(1);
+        dialog.grab().save(QString(shot).replace(u".png"_qs, u"-instellingen.png"_qs));
+        dialog.pages()->setCurrentIndex(0);
+    }
     QSignalSpy finished(&dialog, &TPost::sendingFinished);
     ASSERT_TRUE(dialog.send());
     EXPECT_EQ(dialog.pages()->currentIndex(), 2);
