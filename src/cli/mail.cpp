@@ -84,6 +84,9 @@ int runMail(const QStringList& args)
         const int f = fieldNumber(a.value(u"--attach-field"_qs), *file);
         if (f == 0)
             return 1;
+        if (const int type = file->fields.at(f).type(); type != 10 && type != 11)
+            return reportError(u"Geen memo- of afbeeldingsveld: "_qs +
+                               a.value(u"--attach-field"_qs));
         r.attachFields = {f};
     }
     r.draft.from = a.value(u"--from"_qs);

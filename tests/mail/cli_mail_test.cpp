@@ -262,6 +262,9 @@ TEST(CliMail, no_server_no_connection_and_bad_arguments)
     EXPECT_TRUE(r.err.startsWith("Gebruik: lumidex-cli mail"));
     r = runCli(fx.args(25, {u"--security"_qs, u"starttls"_qs}), false, fx.env);
     EXPECT_EQ(r.exitCode, 1);
+    r = runCli(fx.args(25, {u"--attach-field"_qs, u"2"_qs}), false, fx.env);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith("Geen memo- of afbeeldingsveld")) << r.err.constData();
     // A user without a password anywhere: no terminal to ask on, nothing is sent.
     r = runCli(fx.args(25, {u"--user"_qs, u"jan"_qs}), false, fx.env);
     EXPECT_EQ(r.exitCode, 1);

@@ -1,4 +1,5 @@
 #include "ui/commandtable.h"
+#include "ui/keychainstore.h"
 #include "ui/maildialog.h"
 #include "ui/mainwindow.h"
 #include "ui/recordgrid.h"
@@ -21,6 +22,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -264,6 +266,15 @@ TEST(MailDialog, test_mode_shows_each_record_s_message_and_restores_the_template
     EXPECT_EQ(dialog.bodyEdit()->toPlainText(), u"Beste {V2 Naam}"_qs);
     EXPECT_TRUE(dialog.sendButton()->isEnabled());
     EXPECT_TRUE(fx.asker.asked().isEmpty());
+}
+
+TEST(MailDialog, the_secret_store_answers_or_counts_as_missing_without_hanging)
+{
+    KeychainPasswordStore store;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(store.read(u"niemand@lumidex-test.invalid"_qs).has_value());
+    EXPECT_LT(timer.elapsed(), 8000);
 }
 
 TEST(StartFile, deleting_removes_the_whole_line_and_moves_the_file_to_the_trash)
