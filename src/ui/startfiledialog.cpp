@@ -171,9 +171,26 @@ bool TStartFile::linkFiles(const QStringList& paths)
                     return false;
                 name = info.fileName();
                 if (copy.result == MessageResult::Yes) {
-                    if (QFileInfo::exists(QDir(own).filePath(name)))
+                    bool overwrite = false;
+                    if (QFileInfo::exists(QDir(own).filePath(name)) &&
+                        filefield::names(v).contains(name)) {
+                        // The field already names this file: overwrite it or make a new name.
+                        const MessageAnswer same = m_asker.ask(makeMessageRequest(
+                            QStringLiteral("Link naar: ") + info.fileName(),
+                            QStringLiteral("Bestand \"") + name +
+                                QStringLiteral("\" bestaat al.\nBestaand bestand overschrijven ?"),
+                            messageoption::kYesNo | messageoption::kCancel));
+                        if (same.result == MessageResult::Cancel)
+                            return false;
+                        overwrite = same.result == MessageResult::Yes;
+                    }
+                    if (!overwrite && QFileInfo::exists(QDir(own).filePath(name)))
                         name = filefield::freeName(own, name);
-                    if (name.isEmpty() || !QFile::copy(path, QDir(own).filePath(name))) {
+                    const QString target = QDir(own).filePath(name);
+                    if (overwrite &&
+                        QFileInfo(target).canonicalFilePath() != info.canonicalFilePath())
+                        QFile::remove(target);
+                    if (name.isEmpty() || !QFile::copy(path, target)) {
                         m_asker.ask(makeMessageRequest(windowTitle(),
                                                        QStringLiteral("Kopiëren ") + path +
                                                            QStringLiteral(" mislukt!"),
@@ -183,10 +200,25 @@ bool TStartFile::linkFiles(const QStringList& paths)
                 }
             }
         }
-        if (v.isEmpty() || m_addFiles->isChecked())
-            v = filefield::addName(v, name);
-        else
-            v = filefield::replaceName(v, shown, name);
+        if (filefield::names(v).contains(name))
+            continue; // already linked (a copy that overwrote its file)
+        bool add = v.isEmpty() || m_addFiles->isChecked();
+        if (!add) {
+            MessageRequest choice = makeMessageRequest(
+                QStringLiteral("Link naar: ") + info.fileName(), QString(),
+                messageoption::kChoice | messageoption::kCancel, 3500, 0, MessageResult::Cancel);
+            const QString field = m_file.plainFieldName(m_field);
+            choice.choiceCaption = QStringLiteral("Link naar: ") + info.fileName();
+            choice.choices = {QStringLiteral("Bestand toevoegen aan veld ") + field,
+                              QStringLiteral("Vervang geselecteerde tekst in veld ") + field};
+            const MessageAnswer answer = m_asker.ask(choice);
+            if (answer.result == MessageResult::Cancel)
+                return false;
+            add = answer.radio == 0;
+            if (add && v.trimmed() == shown.trimmed())
+                m_addFiles->setChecked(m_addFiles->isEnabled());
+        }
+        v = add ? filefield::addName(v, name) : filefield::replaceName(v, shown, name);
     }
     if (!store(v))
         return false;

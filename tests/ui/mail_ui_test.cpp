@@ -19,6 +19,7 @@
 #include "uitestsupport.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -319,6 +320,41 @@ TEST(StartFile, deleting_removes_the_whole_line_and_moves_the_file_to_the_trash)
     EXPECT_FALSE(QFile::exists(dir.filePath(u"brief.pdf"_qs)));
     EXPECT_TRUE(QFile::exists(dir.filePath(u"data/Trash/files/brief.pdf"_qs)));
     EXPECT_TRUE(QFile::exists(dir.filePath(u"oude brief.pdf"_qs)));
+}
+
+TEST(StartFile, linking_files_of_the_own_folder_and_of_another_one)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    auto file = makeTestFile({0}, 1);
+    file->fields.at(1).setU8(FieldDef::Flags1Off, 0x20);
+    file->fields.at(1).setU8(FieldDef::Flags2Off, 0x40); // names without their folder
+    for (const QString& name : {dir.filePath(u"eigen.pdf"_qs), elsewhere.filePath(u"brief.pdf"_qs),
+                                dir.filePath(u"brief.pdf"_qs)}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    UndoList undo;
+    ScriptedAsker asker;
+    RecordEditor editor(*file, undo, &asker);
+    TStartFile dialog(*file, editor, asker, dir.path(), 1, 1);
+    EXPECT_FALSE(dialog.storePathBox()->isChecked());
+
+    // A file of the address file's own folder: its bare name, no question.
+    ASSERT_TRUE(dialog.linkFiles({dir.filePath(u"eigen.pdf"_qs)}));
+    EXPECT_TRUE(asker.asked().isEmpty());
+    EXPECT_EQ(file->records.RecordAt(1).VeldStr(1).toText(), u"eigen.pdf"_qs);
+
+    // Another folder: without the path, copied next to the address file under a free name,
+    // and added to the value (not replacing the name shown).
+    asker.push({MessageResult::Yes, false, -1}); // without the path
+    asker.push({MessageResult::Yes, false, -1}); // copy
+    asker.push({MessageResult::Yes, false, 0});  // add to the field
+    ASSERT_TRUE(dialog.linkFiles({elsewhere.filePath(u"brief.pdf"_qs)}));
+    EXPECT_EQ(file->records.RecordAt(1).VeldStr(1).toText(), u"eigen.pdf\r\nbrief(1).pdf"_qs);
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"brief(1).pdf"_qs)));
+    EXPECT_EQ(asker.asked().size(), 3);
 }
 
 TEST(GridLinks, a_double_click_on_a_web_address_opens_it_instead_of_the_edit_screen)
