@@ -115,8 +115,11 @@ QWidget* TPost::buildMailPage()
     auto step = [this](int by) {
         const int at = m_ctx.rows.indexOf(m_ctx.current);
         const int to = qBound(0, at + by, int(m_ctx.rows.size()) - 1);
-        if (to >= 0 && to < m_ctx.rows.size())
+        if (to >= 0 && to < m_ctx.rows.size() && m_ctx.rows[to] != m_ctx.current) {
             m_ctx.current = m_ctx.rows[to];
+            if (m_ctx.showRecord)
+                m_ctx.showRecord(m_ctx.current);
+        }
         const int field = m_field->currentData().toInt();
         m_currentAddress->setText(
             m_ctx.file->records.isRecord(m_ctx.current) && field > 0

@@ -3,6 +3,7 @@
 #include "mail/mailrun.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class AddressFile;
@@ -41,6 +42,8 @@ struct MailContext
     QList<int> rows;
     QList<int> selected;
     int current = 0;
+    /// "Vorig record" and "Volgend record" make that record current in the grid as well.
+    std::function<void(int record)> showRecord;
 };
 
 /// "E-mail": writes one message and sends it to a typed address, the current record, the

@@ -211,6 +211,11 @@ void TSDIAppForm::openMailDialog()
     for (int index : context.rows)
         if (m_file->records.RecordAt(index).GetSelected())
             context.selected.append(index);
+    context.showRecord = [this](int record) {
+        // Model rows count from 0, grid rows from 1.
+        if (const int row = m_grid->gridModel()->rowOfIndex(record); row >= 0)
+            m_grid->setCurrentRow(row + 1);
+    };
     context.current = m_grid->currentIndex() > 0 ? m_grid->currentIndex() : context.rows.value(0);
     mainwindowdetail::CommandScope scope(*this, 0);
     TPost dialog(context, this);

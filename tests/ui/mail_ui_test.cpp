@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -267,6 +268,23 @@ TEST(MailDialog, test_mode_shows_each_record_s_message_and_restores_the_template
     EXPECT_EQ(dialog.bodyEdit()->toPlainText(), u"Beste {V2 Naam}"_qs);
     EXPECT_TRUE(dialog.sendButton()->isEnabled());
     EXPECT_TRUE(fx.asker.asked().isEmpty());
+}
+
+TEST(MailDialog, next_and_previous_record_follow_the_grid)
+{
+    MailDialogFixture fx;
+    MailContext context = fx.context();
+    QList<int> shown;
+    context.showRecord = [&](int record) { shown.append(record); };
+    TPost dialog(context);
+    dialog.fieldBox()->setCurrentIndex(1);
+    dialog.choiceButton(RecipientChoice::Current)->click();
+    uitest::withText<QPushButton>(&dialog, "Volgend record")->click();
+    uitest::withText<QPushButton>(&dialog, "Volgend record")->click();
+    uitest::withText<QPushButton>(&dialog, "Vorig record")->click();
+    EXPECT_EQ(shown, (QList<int>{2, 3, 2}));
+    EXPECT_EQ(dialog.request().records, QList<int>{2});
+    EXPECT_NE(uitest::withText<QLabel>(&dialog, "lid2@example.nl"), nullptr);
 }
 
 TEST(MailDialog, the_secret_store_answers_or_counts_as_missing_without_hanging)
