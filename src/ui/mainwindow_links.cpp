@@ -16,6 +16,7 @@
 #include "edit/recordedit.h"
 #include "links/mailgather.h"
 #include "links/openlink.h"
+#include "storage/programsettings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -165,11 +166,14 @@ bool TSDIAppForm::gatherMail(int record, int field, const QString& text, bool by
         }
     }
     const int addresses = int(all.addresses().size());
-    if (addresses >= 50 && !(m_file->formatWord & 0x01)) {
+    if (addresses >= 50 && !(m_file->formatWord & 0x01) &&
+        !(m_settings.options() & programoption::kNoEmailCountQuestion)) {
         const MessageAnswer many = ShowMessageCode(*m_asker, int(MessageCode::ManyEmailAddresses),
                                                    QString::number(addresses));
         if (many.result != MessageResult::Yes)
             return false;
+        if (many.checked)
+            m_settings.setOptionBits(programoption::kNoEmailCountQuestion, true);
     }
     if (stoppedEarly) {
         const MessageAnswer limit = ShowMessageCode(

@@ -452,14 +452,21 @@ TEST(GridLinks, the_selection_s_addresses_gather_into_one_mail_up_to_the_limit)
         << mailto.toStdString();
     EXPECT_EQ(mailto.count(u'@'), 250);
 
-    // "Kopieer naar klembord" opens no mail program.
+    // "Kopieer naar klembord" opens no mail program; the count question, answered with its
+    // box ticked, is not asked again.
     asker.push({MessageResult::Yes, false, 5});
-    asker.push({MessageResult::Yes, false, -1});
+    asker.push({MessageResult::Yes, true, -1});
     asker.push({MessageResult::Yes, false, -1});
     asker.push({MessageResult::Yes, false, -1});
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
     EXPECT_EQ(urls.opened.size(), 1);
     EXPECT_EQ(QApplication::clipboard()->text().count(u';'), 249);
+    const qsizetype asked = asker.asked().size();
+    asker.push({MessageResult::Yes, false, 5});
+    asker.push({MessageResult::Yes, false, -1});
+    asker.push({MessageResult::Yes, false, -1});
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    EXPECT_EQ(asker.asked().size(), asked + 3); // choice, limit, done: no count question
 }
 
 TEST(GridLinks, the_command_reports_a_missing_file_and_opens_an_existing_one)
