@@ -1,6 +1,8 @@
 #include "calcargs.h"
 
 #include "calc/formulaengine.h"
+#include "edit/recordedit.h"
+#include "edit/undolist.h"
 #include "mail/mailmerge.h"
 #include "mail/mailrun.h"
 
@@ -82,6 +84,9 @@ int runMail(const QStringList& args)
         const int f = fieldNumber(a.value(u"--attach-field"_qs), *file);
         if (f == 0)
             return 1;
+        if (const int type = file->fields.at(f).type(); type != 10 && type != 11)
+            return reportError(u"Geen memo- of afbeeldingsveld: "_qs +
+                               a.value(u"--attach-field"_qs));
         r.attachFields = {f};
     }
     r.draft.from = a.value(u"--from"_qs);
@@ -126,7 +131,10 @@ int runMail(const QStringList& args)
         return reportError(composeMessage(int(check->code), QString(), false).text);
 
     const FormulaEngine engine(*file);
-    const SideFileAttachments attachments(*file, QFileInfo(a.positional[0]).absolutePath());
+    UndoList undo;
+    RecordEditor editor(*file, undo, nullptr);
+    editor.setFileFolder(QFileInfo(a.positional[0]).absolutePath());
+    const SideFileAttachments attachments(editor);
     MailRun run(*file, engine, &attachments, r);
     run.connectionFailed = [](const QString& detail) { reportError(detail); };
     run.continueAfterError = [](const QString& detail) {

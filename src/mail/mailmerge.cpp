@@ -4,16 +4,11 @@
 #include "calc/texttemplate.h"
 #include "core/addressfile.h"
 #include "core/gegevens.h"
-#include "storage/filepaden.h"
+#include "edit/recordedit.h"
 
 #include <QFileInfo>
 
 namespace {
-
-QString hex(quint32 value, int digits)
-{
-    return QStringLiteral("%1").arg(value, digits, 16, QChar(u'0')).toUpper();
-}
 
 // A code at `i`: "{V" (or "{v") + digits, then "}" within 50 characters. Returns the field and
 // the index behind the brace, or field 0.
@@ -52,39 +47,18 @@ QString attachmentBaseName(const QString& fieldName)
 
 } // namespace
 
-SideFileAttachments::SideFileAttachments(const AddressFile& file, QString folder)
-    : m_file(file), m_folder(std::move(folder))
+QString SideFileAttachments::sideFile(int record, int field) const
 {
-    if (!m_folder.isEmpty() && !m_folder.endsWith(u'/'))
-        m_folder += u'/';
+    return m_editor.sideFileName(record, field);
 }
 
-QString SideFileAttachments::sideFile(const TGegevens& rec, int field) const
+std::optional<MailAttachment> sideFileAttachment(const AddressFile& file, int record, int field,
+                                                 const AttachmentProvider& provider)
 {
-    if (m_folder.isEmpty() || !isSideFileField(m_file, field))
-        return {};
-    const FieldDef& d = m_file.fields.at(field);
-    if (d.isGlobal())
-        return {};
-    const int state = int(rec.VeldStr(field).toInteger() & 0x0F);
-    if (state == 0)
-        return {};
-    const QString extension = TFilePaden::sideFileExtension(d.type() == 10 ? 11 : state);
-    if (extension.isEmpty())
-        return {};
-    const qint32 number = d.value32();
-    const QString suffix =
-        number >= 1 && number <= 100 ? hex(quint32(number), 2) : hex(quint32(d.key()) + 256, 3);
-    return m_folder + hex(quint32(m_file.header.fileId()), 8) + hex(quint32(rec.RecID()), 8) +
-           suffix + extension;
-}
-
-std::optional<MailAttachment> sideFileAttachment(const AddressFile& file, const TGegevens& rec,
-                                                 int field, const AttachmentProvider& provider)
-{
-    if (!isSideFileField(file, field))
+    if (!isSideFileField(file, field) || !file.records.isRecord(record))
         return std::nullopt;
-    const QString path = provider.sideFile(rec, field);
+    const TGegevens& rec = file.records.RecordAt(record);
+    const QString path = provider.sideFile(record, field);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return std::nullopt;
     QString extension;
@@ -110,11 +84,11 @@ namespace {
 
 // One pass over `text`: codes of side-file fields are removed (their files collected),
 // other codes become "{Vn}" (`normalise`) or the field's display text.
-QString replaceCodes(const FormulaEngine& engine, const TGegevens& rec, const QString& text,
-                     bool normalise, const AttachmentProvider* provider,
-                     QList<MailAttachment>& attached)
+QString replaceCodes(const FormulaEngine& engine, int record, const QString& text, bool normalise,
+                     const AttachmentProvider* provider, QList<MailAttachment>& attached)
 {
     const AddressFile& file = engine.file();
+    const TGegevens& rec = file.records.RecordAt(record);
     QString out;
     out.reserve(text.size());
     qsizetype i = 0;
@@ -126,7 +100,7 @@ QString replaceCodes(const FormulaEngine& engine, const TGegevens& rec, const QS
         }
         if (isSideFileField(file, field)) {
             if (provider)
-                if (auto a = sideFileAttachment(file, rec, field, *provider);
+                if (auto a = sideFileAttachment(file, record, field, *provider);
                     a && std::none_of(attached.begin(), attached.end(),
                                       [&](const MailAttachment& m) { return m.path == a->path; }))
                     attached.append(*a);
@@ -142,12 +116,13 @@ QString replaceCodes(const FormulaEngine& engine, const TGegevens& rec, const QS
 
 } // namespace
 
-FilledMail fillMail(const FormulaEngine& engine, const TGegevens& rec, const QString& subject,
+FilledMail fillMail(const FormulaEngine& engine, int record, const QString& subject,
                     const QString& body, const AttachmentProvider* provider)
 {
     FilledMail out;
-    out.body = replaceCodes(engine, rec, body, false, provider, out.attachments);
-    out.subject = expandTemplate(
-        engine, rec, replaceCodes(engine, rec, subject, true, provider, out.attachments));
+    out.body = replaceCodes(engine, record, body, false, provider, out.attachments);
+    out.subject =
+        expandTemplate(engine, engine.file().records.RecordAt(record),
+                       replaceCodes(engine, record, subject, true, provider, out.attachments));
     return out;
 }

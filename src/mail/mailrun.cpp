@@ -87,16 +87,15 @@ MailDraft MailRun::draftFor(const MailJob& job) const
         record = job.records.isEmpty() ? 0 : job.records.first();
     if (!m_file.records.isRecord(record))
         return d;
-    const TGegevens& rec = m_file.records.RecordAt(record);
     if (m_request.fillFields) {
-        const FilledMail filled = fillMail(m_engine, rec, d.subject, d.body, m_attachments);
+        const FilledMail filled = fillMail(m_engine, record, d.subject, d.body, m_attachments);
         d.subject = filled.subject;
         d.body = filled.body;
         d.attachments += filled.attachments;
     }
     if (m_attachments)
         for (int field : m_request.attachFields)
-            if (auto a = sideFileAttachment(m_file, rec, field, *m_attachments))
+            if (auto a = sideFileAttachment(m_file, record, field, *m_attachments))
                 d.attachments.append(*a);
     return d;
 }

@@ -60,7 +60,7 @@ constexpr CommandSpec kCommands[] = {
     {C::CopyField, M::Edit, nullptr, "Kopieer vel&d", "", "Kopieer geselecteerd veld naar klembord (Ctrl+C)", true, E::FileOpen, V::Shown, true},
     {C::CopyRecord, M::Edit, nullptr, "&Kopieer record ...", "Ctrl+R", "Record kopiëren naar het klembord", false, E::FileOpen, V::Shown, false},
     {C::Paste, M::Edit, nullptr, "&Plakken", "Ctrl+P", "Gegevens van klembord plakken", false, E::Writable, V::Shown, false},
-    {C::Email, M::Edit, nullptr, "E-&mail ...", "", "", true, E::FileOpen, V::Shown, false},
+    {C::Email, M::Edit, nullptr, "E-&mail ...", "", "", true, E::FileOpen, V::Shown, true},
     {C::Sort, M::Edit, nullptr, "&Sorteren ...", "", "Sorteren op een veld", true, E::FileOpen, V::Shown, true},
     {C::Statistics, M::Edit, nullptr, "Statistische be&rekening ...", "", "Berekend totaal, gemiddelde, afwijking, enz.", false, E::FileOpen, V::Shown, true},
 
@@ -95,7 +95,7 @@ constexpr CommandSpec kCommands[] = {
     {C::Information, M::Help, nullptr, "I&nformatie ...", "", "", false, E::Always, V::Shown, true},
 
     {C::Print, M::None, nullptr, "Afdrukken", "", "Afdrukken", false, E::FileOpen, V::Shown, false},
-    {C::OpenLink, M::None, nullptr, "Internet / Open bestand", "", "Internet / Open bestand", false, E::FileOpen, V::Shown, false},
+    {C::OpenLink, M::None, nullptr, "Internet / Open bestand", "", "Internet / Open bestand", false, E::FileOpen, V::Shown, true},
     {C::CellSize, M::None, nullptr, "Bereken Cel H×B", "F12", "Bereken Cel H×B (F12)", false, E::FileOpen, V::Shown, false},
     {C::Filter, M::None, nullptr, "Filter", "F9", "Filter (F9)", false, E::FileOpen, V::Shown, true},
     {C::ShowLinked, M::None, nullptr, "Toon gekoppelde records", "", "Toon gekoppelde records", false, E::FileOpen, V::Shown, false},

@@ -9,6 +9,7 @@
 #include "edit/recordedit.h"
 #include "edit/selectioncommands.h"
 #include "headerpanel.h"
+#include "links/openlink.h"
 #include "mymessage.h"
 #include "newedit.h"
 #include "recordgrid.h"
@@ -141,6 +142,11 @@ TSDIAppForm::TSDIAppForm(TMyReg& settings, MessageAsker* asker, QWidget* parent)
     connectEdit();
     connectSearch();
     connectGridMenus();
+    // A double-click on a link opens it instead of the edit screen.
+    m_grid->setLinkOpener([this](int record, int field) {
+        return OpenCellLink(record, field,
+                            openflags::kOpen | openflags::kSilent | openflags::kNoDialog);
+    });
     m_recent.setEntries(m_settings.recentFiles());
 
     auto* layout = new QVBoxLayout(m_centre);
@@ -270,7 +276,8 @@ void TSDIAppForm::runCommand(CommandId id)
             m_grid->setCurrentRow(m_file->records.LastRow());
         break;
     default:
-        if (runEditCommand(id) || runSearchCommand(id) || runCalcCommand(id) || runFieldCommand(id))
+        if (runEditCommand(id) || runSearchCommand(id) || runCalcCommand(id) ||
+            runFieldCommand(id) || runLinkCommand(id))
             break;
         // Commands of parts of the program still to come are disabled.
         break;

@@ -279,6 +279,17 @@ private:
     /// A value of record `index` changed through the edit path: its number history and the
     /// cached totals follow.
     void valueChanged(int index, int field);
+    // Opening links and files, gathering e-mail addresses, the mail dialog
+    // (mainwindow_links.cpp).
+    bool runLinkCommand(CommandId id);
+    /// Opens the link or file that `text` (empty: the stored value) of `field` in record
+    /// `record` names; `flags` as in links/openlink.h. True when a link was opened and the
+    /// caller is to do nothing more (with kSilent), or the file dialog acted.
+    bool OpenCellLink(int record, int field, int flags, const QString& text = {});
+    /// Gathers the e-mail addresses of the `total` selected records (or cells) into one mail;
+    /// true when the mail was handed on (or the addresses copied).
+    bool gatherMail(int record, int field, const QString& text, bool byRecords, int total);
+    void openMailDialog();
 
     TMyReg& m_settings;
     TFilePaden m_paths;

@@ -144,6 +144,11 @@ bool TSDIAppForm::runEditCommand(CommandId id)
                 showSelectionCount();
                 UpdateCaptionAndCommands();
             });
+            connect(m_editScreen, &TNewEdit::openLinkRequested, this,
+                    [this](int record, int field, int flags, const QString& text) {
+                        if (OpenCellLink(record, field, flags, text) && m_editScreen)
+                            m_editScreen->SetEditText(record);
+                    });
             connect(m_editScreen, &TNewEdit::selectionChanged, this, [this] {
                 m_grid->gridModel()->refreshAll();
                 showSelectionCount();

@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMargins>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -767,6 +768,9 @@ void TNewEdit::changeEvent(QEvent* event)
 
 bool TNewEdit::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress && m_open && FBewerken && m_file &&
+        captionClicked(watched, static_cast<QMouseEvent*>(event)))
+        return true;
     if (event->type() == QEvent::ContextMenu && m_open) {
         auto* target = qobject_cast<QWidget*>(watched);
         if (target && target->window() == this &&

@@ -16,6 +16,7 @@ class AddressFile;
 class MessageAsker;
 class QAction;
 class QMenu;
+class QMouseEvent;
 class QScreen;
 class QScrollArea;
 class QTabWidget;
@@ -172,9 +173,14 @@ Q_SIGNALS:
     void closed();
     /// "Filter" of a field's context menu: filter the records on `value` of `field`.
     void filterOnValueRequested(int field, const QString& value);
+    /// A click on a field's caption, or "Internet / Open Bestand": open what `text` (the
+    /// control's text) names; `flags` as in links/openlink.h.
+    void openLinkRequested(int recordIndex, int field, int flags, const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// A press on a field's caption that opens the link or files of the field.
+    bool captionClicked(QObject* watched, QMouseEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -1,6 +1,9 @@
 // The edit screen's field context menu, case changes, the master record (F6), the grid cell
 // of the current field (Ctrl+F7), the screenshot (F11) and the remembered window size.
 #include "newedit.h"
+
+#include "core/linkkind.h"
+#include "links/openlink.h"
 #include "newedit_p.h"
 
 #include "core/addressfile.h"
@@ -17,8 +20,10 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -198,6 +203,13 @@ void TNewEdit::SetPopupMenu(int Kolnr, int Mode)
     m_popup->addSeparator();
     add(QStringLiteral("Alles selecteren"), text != nullptr,
         onText([](QLineEdit* l) { l->selectAll(); }, [](QPlainTextEdit* m) { m->selectAll(); }));
+    const QString shown = line ? line->text() : memo ? memo->toPlainText() : QString();
+    if (FBewerken && (LinkKind(shown).isLink() || isFileField(*m_file, Kolnr))) {
+        m_popup->addSeparator();
+        add(QStringLiteral("Internet / Open Bestand"), true, [this, Kolnr, shown] {
+            Q_EMIT openLinkRequested(Rij, Kolnr, openflags::kOpen, shown);
+        });
+    }
 
     const int mode = Mode & 0x7F;
     const FieldDef& d = m_file->fields.at(Kolnr);
@@ -401,4 +413,27 @@ bool TNewEdit::restoreSize()
         size = size.boundedTo(screen->availableGeometry().size());
     resize(size.expandedTo(QSize(100, 60)));
     return true;
+}
+
+bool TNewEdit::captionClicked(QObject* watched, QMouseEvent* event)
+{
+    // A click on the caption of a field that holds a link or names files opens it: the left
+    // button at once, the right button through the file dialog.
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (!label)
+        return false;
+    for (TMyComponent* c : m_controls) {
+        if (c->caption() != label || c->FKolnr() <= 0)
+            continue;
+        QWidget* w = textWidgetOf(c);
+        auto* line = qobject_cast<QLineEdit*>(w);
+        auto* memo = qobject_cast<QPlainTextEdit*>(w);
+        const QString text = line ? line->text() : memo ? memo->toPlainText() : QString();
+        if (!LinkKind(text).isLink() && !isFileField(*m_file, c->FKolnr()))
+            return false;
+        const bool left = event->button() == Qt::LeftButton;
+        Q_EMIT openLinkRequested(Rij, c->FKolnr(), left ? openflags::kOpen : 0, text);
+        return true;
+    }
+    return false;
 }

@@ -77,6 +77,12 @@ public:
     QAbstractItemModel* model() const;
 
     RecordGridModel* gridModel() const { return m_model; }
+    /// Called on a double-click on a record cell (list index, field) before the edit screen
+    /// is asked for; true when it opened a link and nothing more is to happen.
+    void setLinkOpener(std::function<bool(int record, int field)> opener)
+    {
+        m_linkOpener = std::move(opener);
+    }
     /// The scrolling view (the frozen columns lie over its left part).
     QTableView* view() const;
     QString quickSearchText() const { return m_search.text(); }
@@ -180,6 +186,7 @@ private:
     int firstFieldColumn() const;
 
     AddressFile* m_file = nullptr;
+    std::function<bool(int record, int field)> m_linkOpener;
     RecordGridModel* m_model;
     recordgrid::GridView* m_view;
     recordgrid::FrozenStrip* m_frozen = nullptr;

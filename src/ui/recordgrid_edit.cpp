@@ -202,9 +202,12 @@ bool RecordGrid::handleDoubleClick(const QModelIndex& index, QMouseEvent* e)
     const int record = m_model->indexOfRow(index.row());
     if (field == GridColumn::kSelectionField || record < 0 || m_model->isCheckBoxCell(index))
         return true;
+    // The file may switch double-clicks off altogether.
     if (m_file->settings.u8(kGridByte) & kNoDoubleClickEdit)
         return true;
-    // Opening a link held in the cell comes first once links can be opened from the grid.
+    // A link held in the cell is opened instead of the edit screen.
+    if (field > 0 && m_linkOpener && m_linkOpener(record, field))
+        return true;
     Q_EMIT recordActivated(record);
     return true;
 }

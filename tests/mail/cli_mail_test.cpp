@@ -4,6 +4,8 @@
 #include "recordtestfile.h"
 #include "smtpserver.h"
 
+#include "edit/recordedit.h"
+#include "edit/undolist.h"
 #include "mail/mailmerge.h"
 #include "storage/addressfilewriter.h"
 
@@ -59,7 +61,10 @@ struct Fixture
         f->records.RecordAt(1).SetVeldValue(3, FieldValue::integer(1));
         file = dir.filePath(u"leden.lx3"_qs);
         EXPECT_TRUE(SaveAddressFile(*f, file).ok);
-        QFile memo(SideFileAttachments(*f, dir.path()).sideFile(f->records.RecordAt(1), 3));
+        UndoList undo;
+        RecordEditor editor(*f, undo, nullptr);
+        editor.setFileFolder(dir.path());
+        QFile memo(SideFileAttachments(editor).sideFile(1, 3));
         EXPECT_TRUE(memo.open(QIODevice::WriteOnly)) << memo.fileName().toStdString();
         memo.write("Notitie van lid 1\n");
         body = dir.filePath(u"tekst.txt"_qs);
@@ -163,6 +168,22 @@ TEST(CliMail, bcc_batches_carry_no_bcc_header)
     }
 }
 
+TEST(CliMail, tls_required_never_falls_back_to_plain)
+{
+    if (!SmtpServer::available())
+        GTEST_SKIP() << "python3-aiosmtpd missing";
+    Fixture fx({u"anna@example.nl"_qs});
+    SmtpServer server(fx.out, {}); // offers no STARTTLS
+    ASSERT_GT(server.port(), 0) << server.error().toStdString();
+    fx.env.insert(u"LUMIDEX_MAIL_PASSWORD"_qs, u"geheim"_qs);
+    const CliRun r =
+        runCli(fx.args(server.port(), {u"--security"_qs, u"tls"_qs, u"--user"_qs, u"jan"_qs}),
+               false, fx.env);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.endsWith("\tGeen connectie!\n")) << r.out.constData();
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
 TEST(CliMail, tls_with_a_trusted_authority_and_refused_without_it)
 {
     if (!SmtpServer::available())
@@ -204,6 +225,13 @@ TEST(CliMail, tls_with_a_trusted_authority_and_refused_without_it)
         EXPECT_TRUE(r.out.endsWith("\tOK\n")) << c.name << r.out.constData();
         ASSERT_EQ(server.messages().size(), 1) << c.name;
 
+        // The certificate names 127.0.0.1, not "localhost": the host name is checked too.
+        QStringList byName = fx.args(server.port(), base + QStringList{u"--cafile"_qs, cert});
+        byName[byName.indexOf(u"127.0.0.1"_qs)] = u"localhost"_qs;
+        r = runCli(byName, false, fx.env);
+        EXPECT_TRUE(r.out.endsWith("\tGeen connectie!\n")) << c.name << r.out.constData();
+        EXPECT_EQ(server.messages().size(), 1) << c.name;
+
         // A wrong password is refused by the server.
         QProcessEnvironment wrong = fx.env;
         wrong.insert(u"LUMIDEX_MAIL_PASSWORD"_qs, u"fout"_qs);
@@ -222,11 +250,21 @@ TEST(CliMail, no_server_no_connection_and_bad_arguments)
     EXPECT_EQ(QString::fromUtf8(r.out).count(u'\n'), 1) << r.out.constData(); // the run stops
     EXPECT_TRUE(r.out.endsWith("\tGeen connectie!\n")) << r.out.constData();
 
+    // Logging in without TLS is warned about.
+    QProcessEnvironment withPassword = fx.env;
+    withPassword.insert(u"LUMIDEX_MAIL_PASSWORD"_qs, u"geheim"_qs);
+    r = runCli(fx.args(1, {u"--user"_qs, u"jan"_qs}), false, withPassword);
+    EXPECT_TRUE(r.err.contains("onversleuteld")) << r.err.constData();
+    EXPECT_FALSE(r.err.contains("geheim"));
+
     r = runCli({u"mail"_qs, fx.file, u"--server"_qs, u"x"_qs}, false, fx.env);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith("Gebruik: lumidex-cli mail"));
     r = runCli(fx.args(25, {u"--security"_qs, u"starttls"_qs}), false, fx.env);
     EXPECT_EQ(r.exitCode, 1);
+    r = runCli(fx.args(25, {u"--attach-field"_qs, u"2"_qs}), false, fx.env);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith("Geen memo- of afbeeldingsveld")) << r.err.constData();
     // A user without a password anywhere: no terminal to ask on, nothing is sent.
     r = runCli(fx.args(25, {u"--user"_qs, u"jan"_qs}), false, fx.env);
     EXPECT_EQ(r.exitCode, 1);

@@ -1,6 +1,8 @@
 #include "recordtestfile.h"
 
 #include "calc/formulaengine.h"
+#include "edit/recordedit.h"
+#include "edit/undolist.h"
 #include "mail/mailaddress.h"
 #include "mail/mailhistory.h"
 #include "mail/mailmerge.h"
@@ -161,6 +163,16 @@ TEST(MailRun, checks_run_in_their_order)
         ASSERT_TRUE(check.has_value()) << c.name;
         EXPECT_EQ(check->code, c.code) << c.name;
     }
+    // One e-mail for many records asks whose values fill the codes.
+    MailRequest many = ok;
+    many.method = SendMethod::Bcc;
+    many.choice = RecipientChoice::Selected;
+    EXPECT_FALSE(fillNeedsQuestion(many));
+    many.draft.subject = u"Voor {V2 Naam}"_qs;
+    EXPECT_TRUE(fillNeedsQuestion(many));
+    many.choice = RecipientChoice::Current;
+    EXPECT_FALSE(fillNeedsQuestion(many));
+
     // Without TLS and without authentication no user name is needed.
     MailRequest plain = ok;
     plain.account.security = MailSecurity::None;
@@ -179,8 +191,11 @@ TEST(MailMerge, codes_filled_per_record_in_one_pass_with_memo_files_attached)
     file->records.RecordAt(1).SetVeldStr(2, u"Anna {V2 Naam}"_qs);
     file->records.RecordAt(2).SetVeldStr(2, u"Bert"_qs);
     file->records.RecordAt(1).SetVeldValue(3, FieldValue::integer(1));
-    const SideFileAttachments sideFiles(*file, dir.path());
-    const QString memo = sideFiles.sideFile(file->records.RecordAt(1), 3);
+    UndoList undo;
+    RecordEditor editor(*file, undo, nullptr);
+    editor.setFileFolder(dir.path());
+    const SideFileAttachments sideFiles(editor);
+    const QString memo = sideFiles.sideFile(1, 3);
     const QString id =
         QStringLiteral("%1").arg(file->records.RecordAt(1).RecID(), 8, 16, QChar(u'0')).toUpper();
     ASSERT_TRUE(QFileInfo(memo).fileName().startsWith(u"1234ABCD"_qs + id)) << memo.toStdString();
@@ -193,13 +208,13 @@ TEST(MailMerge, codes_filled_per_record_in_one_pass_with_memo_files_attached)
     const FormulaEngine engine(*file);
     const QString subject = u"Voor {V2 Naam} [1+1]"_qs;
     const QString body = u"Beste {V2 Naam},{V3 memo} {V99} {V2 zonder sluiting"_qs;
-    FilledMail a = fillMail(engine, file->records.RecordAt(1), subject, body, &sideFiles);
+    FilledMail a = fillMail(engine, 1, subject, body, &sideFiles);
     // The inserted value holds a code of its own: it stays as it is.
     EXPECT_EQ(a.subject, u"Voor Anna {V2 Naam} 2"_qs);
     EXPECT_EQ(a.body, u"Beste Anna {V2 Naam}, {V99} {V2 zonder sluiting"_qs);
     ASSERT_EQ(a.attachments.size(), 1);
     EXPECT_EQ(a.attachments[0].name, u"Notitie_kort.txt"_qs);
-    FilledMail b = fillMail(engine, file->records.RecordAt(2), subject, body, &sideFiles);
+    FilledMail b = fillMail(engine, 2, subject, body, &sideFiles);
     EXPECT_EQ(b.subject, u"Voor Bert 2"_qs);
     EXPECT_TRUE(b.attachments.isEmpty()); // record 2 has no memo
 }

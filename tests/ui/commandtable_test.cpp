@@ -206,6 +206,7 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Nieuw record",
                                                     "Verwijder record ...",
                                                     "Kopieer veld",
+                                                    "E-mail ...",
                                                     "Sorteren ...",
                                                     "Statistische berekening ...",
                                                     "Selecteren / Zoeken ...",
@@ -222,6 +223,7 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Velden definiëren ...",
                                                     "Formule ...",
                                                     "Informatie ...",
+                                                    "Internet / Open bestand",
                                                     "Filter",
                                                     "Eerste record",
                                                     "Laatste record"}));

@@ -111,7 +111,8 @@ TEST_F(GridMenuTest, the_record_menu_offers_the_working_record_commands)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(texts(menu),
               (QStringList{"Be&werk...", "&Nieuw record", "&Verwijder record...", "K&opieer veld",
-                           "Filter toepassen", "Veld Instellingen ..."}));
+                           "Filter toepassen", "Veld Instellingen ...",
+                           "&Internet / Open bestand"}));
     for (const QAction* a : menu->actions())
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 

@@ -16,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -682,4 +683,32 @@ TEST(NewEdit, TheToolBarSwitchMakesTheRecordReadOnlyAndBack)
     EXPECT_FALSE(s.editor->isRecordReadOnly(1));
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_FALSE(s.lineEdit(1)->isReadOnly());
+}
+
+TEST(NewEdit, CaptionClickAndMenuItemAskToOpenTheFieldsLink)
+{
+    auto file = makeTestFile({0, 0}, 1);
+    file->records.RecordAt(1).SetVeldStr(1, QStringLiteral("www.example.nl"));
+    file->records.RecordAt(1).SetVeldStr(2, QStringLiteral("geen verwijzing"));
+    Screen s(std::move(file));
+    QSignalSpy open(&s.edit, &TNewEdit::openLinkRequested);
+    s.open(true, 1);
+    s.edit.SetPopupMenu(1, 2);
+    QAction* item = menuItem(s.edit.popupMenu(), "Internet / Open Bestand");
+    ASSERT_TRUE(item);
+    item->trigger();
+    ASSERT_EQ(open.count(), 1);
+    EXPECT_EQ(open.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(open.at(0).at(2).toInt(), 0x01);
+    EXPECT_EQ(str(open.at(0).at(3).toString()), "www.example.nl");
+    s.edit.SetPopupMenu(2, 2);
+    EXPECT_FALSE(menuItem(s.edit.popupMenu(), "Internet / Open Bestand"));
+
+    QLabel* caption = s.edit.FindControl(1)->caption();
+    ASSERT_TRUE(caption);
+    QTest::mouseClick(caption, Qt::RightButton);
+    ASSERT_EQ(open.count(), 2);
+    EXPECT_EQ(open.at(1).at(2).toInt(), 0x00); // the right button: through the dialog
+    QTest::mouseClick(s.edit.FindControl(2)->caption(), Qt::LeftButton);
+    EXPECT_EQ(open.count(), 2); // no link, no file field: nothing to open
 }
