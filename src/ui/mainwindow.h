@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class ExportDialog;
 class HeaderPanel;
 class AddressFile;
 class FileCipher;
@@ -176,6 +177,11 @@ public:
     QString statusText(int panel) const;
     QStringList recentFiles() const { return m_recent.entries(); }
     void setPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
+    /// Tests answer the export dialog through this instead of showing it.
+    void setExportDialogHook(std::function<void(ExportDialog&)> hook)
+    {
+        m_exportDialogHook = std::move(hook);
+    }
 
 protected:
     bool event(QEvent* event) override;
@@ -210,6 +216,9 @@ private:
     /// "Bewaar geselecteerde records ...": the selected records into another file, which
     /// does not become the open file.
     bool saveSelectionWithDialog();
+    /// Exports the grid's records to `target` (its extension decides the format) after the
+    /// export dialog.
+    bool exportWithDialog(const QString& target);
     void openRecent(int index);
     void armAutoSave();
     void runDeferred(int code, int argument);
@@ -298,6 +307,7 @@ private:
     SystemClock m_clock;
     MessageAsker* m_asker;
     PasswordPrompt m_passwordPrompt;
+    std::function<void(ExportDialog&)> m_exportDialogHook;
 
     std::unique_ptr<AddressFile> m_file;
     std::unique_ptr<FileCipher> m_cipher;

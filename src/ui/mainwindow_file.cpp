@@ -3,10 +3,12 @@
 #include "mainwindow_p.h"
 
 #include "edit/recordedit.h"
+#include "exportdialog.h"
 #include "newfiledialog.h"
 #include "storage/basiclayout.h"
 #include "storage/newfile.h"
 #include "storage/protection.h"
+#include "workprogress.h"
 
 using namespace mainwindowdetail;
 
@@ -297,8 +299,16 @@ bool TSDIAppForm::SaveFileAs(const QString& name, bool resetRecordIds)
         return false;
     commitPendingEdits();
     CommandScope scope(*this, 0);
-    if (FileKind(name, resetRecordIds ? 7 : 1, false) != 1) {
-        // Exports have their own command until this dialog offers them.
+    switch (FileKind(name, resetRecordIds ? 7 : 1, false)) {
+    case 1:
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        return exportWithDialog(name);
+    default:
         ShowMessageCode(*m_asker, int(MessageCode::NotSupported));
         return false;
     }
@@ -359,16 +369,41 @@ bool TSDIAppForm::saveAsWithDialog()
     QFileDialog dialog(this, QStringLiteral("Bewaren als"), m_paths.DefaultMap(m_openPath, 0));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("LX3"));
+    // The position of a type is the filter index that decides what is written.
     const QStringList types = {
         QStringLiteral("Lumidex bestand (*.LX3)"),
+        QStringLiteral("Tekstbestand (*.txt)"),
+        QStringLiteral("CSV bestand (; of , = scheidingsteken) (*.csv)"),
+        QStringLiteral("Opgemaakte tekst (uitlijnen met spaties) (*.prn)"),
+        QStringLiteral("HTML bestand (*.htm *.html)"),
+        QStringLiteral("XML bestand (*.xml)"),
         QStringLiteral("Reset Record ID LX3 bestand (*.LX3)"),
     };
+    static const char* const suffixes[] = {"LX3", "txt", "csv", "prn", "html", "xml", "LX3"};
     dialog.setNameFilters(types);
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &types](const QString& f) {
+        dialog.setDefaultSuffix(QString::fromLatin1(suffixes[qMax(0, types.indexOf(f))]));
+    });
     dialog.selectFile(QFileInfo(m_openPath).completeBaseName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    return SaveFileAs(dialog.selectedFiles().constFirst(),
-                      dialog.selectedNameFilter() == types.at(1));
+    const QString name = dialog.selectedFiles().constFirst();
+    const int index = int(types.indexOf(dialog.selectedNameFilter())) + 1;
+    if (index == 7)
+        return SaveFileAs(name, true);
+    switch (FileKind(name, index, false)) {
+    case 1:
+        return SaveFileAs(name, false);
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        return exportWithDialog(name);
+    default:
+        ShowMessageCode(*m_asker, int(MessageCode::NotSupported));
+        return false;
+    }
 }
 
 bool TSDIAppForm::saveSelectionWithDialog()
@@ -553,4 +588,52 @@ void TSDIAppForm::liftProtectionWithPassword()
     armAutoSave();
     if (lockMessage)
         ShowMessageCode(*m_asker, lockMessage);
+}
+
+bool TSDIAppForm::exportWithDialog(const QString& target)
+{
+    if (!m_file)
+        return false;
+    commitPendingEdits();
+    CommandScope scope(*this, 0);
+    const ExportFormat format = exportFormatOfName(target);
+    ExportDialog dialog(format, target, selectedCount() > 0, this);
+    if (m_exportDialogHook)
+        m_exportDialogHook(dialog);
+    else if (dialog.exec() != QDialog::Accepted)
+        return false;
+    ExportSettings settings = dialog.settings();
+    settings.title = m_openPath;
+    settings.styleSheetName = QFileInfo(target).completeBaseName() + QStringLiteral(".xsl");
+    const ExportResult result = [&] {
+        WorkProgress progress(this, QStringLiteral("Exporteren"),
+                              QStringLiteral("Records exporteren..."));
+        return exportRecords(*m_file, settings, progress.callback());
+    }();
+    if (result.cancelled)
+        return false;
+    if (!result.ok) {
+        m_asker->ask(makeMessageRequest(QStringLiteral("Exporteren"), result.message,
+                                        messageoption::kWarning, -1));
+        return false;
+    }
+    if (!result.unencodable.isEmpty()) {
+        const MessageRequest question = makeMessageRequest(
+            QStringLiteral("Exporteren"),
+            QStringLiteral("Deze tekens passen niet in de gekozen codering en worden als \"?\" "
+                           "geschreven:\r%1\r\rToch exporteren?")
+                .arg(result.unencodable),
+            messageoption::kYesNo | messageoption::kWarning, -1, 0, MessageResult::No);
+        if (m_asker->ask(question).result != MessageResult::Yes)
+            return false;
+    }
+    QString message;
+    if (!writeExport(result, target, &message)) {
+        ShowMessageCode(*m_asker, int(MessageCode::FileNotSavedNoAccess), message);
+        return false;
+    }
+    setStatus(MessagePanel, QStringLiteral("Geëxporteerd: %1 (%2 records)")
+                                .arg(QFileInfo(target).fileName())
+                                .arg(result.records));
+    return true;
 }

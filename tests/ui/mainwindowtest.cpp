@@ -7,6 +7,7 @@
 #include "storage/programsettings.h"
 #include "storage/protection.h"
 #include "ui/editcontrols.h"
+#include "ui/exportdialog.h"
 #include "ui/newedit.h"
 #include "ui/recordgrid.h"
 #include "ui/recordgridmodel.h"
@@ -1188,4 +1189,35 @@ TEST_F(MainWindowTest, selecting_a_date_cell_shows_the_long_date_in_the_status_b
     // The first record was born on 8 April 1993.
     EXPECT_TRUE(window.statusText(4).startsWith(QStringLiteral("donderdag 8 april 1993")))
         << window.statusText(4).toStdString();
+}
+
+TEST_F(MainWindowTest, save_as_a_text_type_exports_the_records_through_the_export_dialog)
+{
+    ASSERT_TRUE(window.OpenFile(sample));
+    QStringList titles;
+    window.setExportDialogHook([&](ExportDialog& d) { titles << d.windowTitle(); });
+
+    const QString csv = dir.filePath(QStringLiteral("Adressen.csv"));
+    ASSERT_TRUE(window.SaveFileAs(csv));
+    const QList<QByteArray> lines = bytesOf(csv).split('\n');
+    ASSERT_GE(lines.size(), 51);
+    EXPECT_TRUE(lines.at(0).contains("\"Naam\",")) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).contains("Boer, Gijs")) << lines.at(1).toStdString();
+    EXPECT_EQ(window.filePath(), sample) << "an export leaves the open file as it is";
+
+    // Only the selected records, to HTML.
+    window.file()->records.RecordAt(2).SetSelected(true);
+    window.setExportDialogHook([&](ExportDialog& d) {
+        titles << d.windowTitle();
+        auto* selection = d.findChild<QRadioButton*>();
+        ASSERT_TRUE(selection && selection->isEnabled() && selection->isChecked());
+    });
+    const QString html = dir.filePath(QStringLiteral("Selectie.html"));
+    ASSERT_TRUE(window.SaveFileAs(html));
+    const QByteArray page = bytesOf(html);
+    EXPECT_TRUE(page.contains("<table"));
+    EXPECT_TRUE(page.contains(window.file()->records.RecordAt(2).PrintStr(kNameField).toUtf8()));
+    EXPECT_FALSE(page.contains("Boer, Gijs"));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Naar tekstbestand exporteren"),
+                                   QStringLiteral("HTML bestand")}));
 }
