@@ -18,6 +18,7 @@
 #include <vector>
 
 class ExportDialog;
+class ImportDialog;
 class HeaderPanel;
 class AddressFile;
 class FileCipher;
@@ -177,6 +178,11 @@ public:
     QString statusText(int panel) const;
     QStringList recentFiles() const { return m_recent.entries(); }
     void setPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
+    /// Tests answer the import dialog through this instead of showing it.
+    void setImportDialogHook(std::function<void(ImportDialog&)> hook)
+    {
+        m_importDialogHook = std::move(hook);
+    }
     /// Tests answer the export dialog through this instead of showing it.
     void setExportDialogHook(std::function<void(ExportDialog&)> hook)
     {
@@ -219,6 +225,8 @@ private:
     /// Exports the grid's records to `target` (its extension decides the format) after the
     /// export dialog.
     bool exportWithDialog(const QString& target);
+    /// Imports a text file after the import dialog: as a new file or into the open one.
+    bool importTextFile(const QString& path);
     void openRecent(int index);
     void armAutoSave();
     void runDeferred(int code, int argument);
@@ -308,6 +316,7 @@ private:
     MessageAsker* m_asker;
     PasswordPrompt m_passwordPrompt;
     std::function<void(ExportDialog&)> m_exportDialogHook;
+    std::function<void(ImportDialog&)> m_importDialogHook;
 
     std::unique_ptr<AddressFile> m_file;
     std::unique_ptr<FileCipher> m_cipher;

@@ -4,6 +4,7 @@
 
 #include "edit/recordedit.h"
 #include "exportdialog.h"
+#include "importdialog.h"
 #include "newfiledialog.h"
 #include "storage/basiclayout.h"
 #include "storage/newfile.h"
@@ -42,9 +43,7 @@ bool TSDIAppForm::OpenFile(const QString& name, int filterIndex)
     case 2:
         return loadFile(path, false);
     case 3:
-        // Text files are read by the import, which has a command of its own.
-        ShowMessageCode(*m_asker, int(MessageCode::NotSupported));
-        return false;
+        return importTextFile(path);
     default:
         return false;
     }
@@ -635,5 +634,85 @@ bool TSDIAppForm::exportWithDialog(const QString& target)
     setStatus(MessagePanel, QStringLiteral("Geëxporteerd: %1 (%2 records)")
                                 .arg(QFileInfo(target).fileName())
                                 .arg(result.records));
+    return true;
+}
+
+bool TSDIAppForm::importTextFile(const QString& path)
+{
+    // The largest text read at once; beyond it the memory of a desktop would not do.
+    constexpr qint64 kMaxTextSize = qint64(1) << 30;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        ShowMessageCode(*m_asker, int(MessageCode::FileAccessDenied), path);
+        return false;
+    }
+    if (in.size() > kMaxTextSize) {
+        m_asker->ask(
+            makeMessageRequest(QStringLiteral("Importeren"),
+                               QStringLiteral("Het tekstbestand is te groot om te importeren."),
+                               messageoption::kWarning, -1));
+        return false;
+    }
+    QString text = textcodec::decode(in.readAll()).text;
+    if (in.error() != QFileDevice::NoError) {
+        ShowMessageCode(*m_asker, int(MessageCode::ReadErrors), in.errorString());
+        return false;
+    }
+    in.close();
+    const bool canAppend = m_file && !isReadOnly();
+    ImportDialog dialog(text, path, canAppend ? m_file.get() : nullptr, this);
+    if (m_importDialogHook)
+        m_importDialogHook(dialog);
+    else
+        dialog.exec();
+    if (dialog.choice() == ImportDialog::Cancelled)
+        return false;
+    const ImportSettings settings = dialog.settings();
+    WorkProgress progress(this, QStringLiteral("Importeren"),
+                          QStringLiteral("Records importeren..."));
+    const auto failed = [this](const QString& message) {
+        m_asker->ask(
+            makeMessageRequest(QStringLiteral("Importeren"), message, messageoption::kWarning, -1));
+        return false;
+    };
+    if (dialog.choice() == ImportDialog::NewFile) {
+        ImportResult result;
+        std::unique_ptr<AddressFile> file =
+            importtarget::makeFileFromText(text, settings, &result, progress.callback(), &m_clock);
+        if (!file)
+            return result.cancelled ? false : failed(result.message);
+        showNewFile(std::move(file));
+        setStatus(MessagePanel, QStringLiteral("Geïmporteerd: %1 records").arg(result.added));
+        return true;
+    }
+    // Adding to the open file: everything is worked out first and applied at the end, so a
+    // cancelled or failed import leaves the file as it was.
+    const ImportRead read = textimport::read(text, settings, progress.callback());
+    text = QString();
+    if (read.cancelled)
+        return false;
+    if (!read.ok)
+        return failed(read.message);
+    if (const QString limit = textimport::checkLimits(read.table, settings); !limit.isEmpty())
+        return failed(limit);
+    const AppendSettings append = dialog.appendSettings(read.table);
+    if (const QString wrong = importtarget::checkMapping(*m_file, read.table, append);
+        !wrong.isEmpty())
+        return failed(wrong);
+    const ImportResult result =
+        importtarget::append(*m_file, read.table, append, progress.callback());
+    if (result.cancelled)
+        return false;
+    if (!result.ok)
+        return failed(result.message);
+    // The records changed under the edit path: what could be undone no longer fits them.
+    m_undo.clear();
+    m_grid->reload();
+    markChanged(ChangeBits::kRecordData);
+    showSelectionCount();
+    UpdateCaptionAndCommands();
+    setStatus(MessagePanel, QStringLiteral("Geïmporteerd: %1 toegevoegd, %2 bijgewerkt")
+                                .arg(result.added)
+                                .arg(result.updated));
     return true;
 }

@@ -8,6 +8,7 @@
 #include "storage/protection.h"
 #include "ui/editcontrols.h"
 #include "ui/exportdialog.h"
+#include "ui/importdialog.h"
 #include "ui/newedit.h"
 #include "ui/recordgrid.h"
 #include "ui/recordgridmodel.h"
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QStatusTipEvent>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -1220,4 +1222,47 @@ TEST_F(MainWindowTest, save_as_a_text_type_exports_the_records_through_the_expor
     EXPECT_FALSE(page.contains("Boer, Gijs"));
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Naar tekstbestand exporteren"),
                                    QStringLiteral("HTML bestand")}));
+}
+
+TEST_F(MainWindowTest, opening_a_text_file_imports_it_as_a_new_file_or_into_the_open_one)
+{
+    const QString csv = dir.filePath(QStringLiteral("Nieuw.csv"));
+    {
+        QFile out(csv);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("Naam;Plaats;Aantal\r\n\"Jansen, Piet\";Delft;3\r\nVries, An de;Ede;12\r\n");
+    }
+    // As a new file: a field per column, named from the first line, and a record per row.
+    window.setImportDialogHook([](ImportDialog& d) {
+        EXPECT_EQ(d.preview()->rowCount(), 2);
+        EXPECT_EQ(d.preview()->columnCount(), 3);
+        d.choose(ImportDialog::NewFile);
+    });
+    ASSERT_TRUE(window.OpenFile(csv));
+    ASSERT_NE(window.file(), nullptr);
+    EXPECT_EQ(window.file()->fieldCount(), 3);
+    EXPECT_EQ(window.file()->records.recordCount(), 2);
+    EXPECT_EQ(window.file()->records.RecordAt(1).PrintStr(1), QStringLiteral("Jansen, Piet"));
+    EXPECT_TRUE(window.filePath().isEmpty()) << "a new file, not yet saved";
+    EXPECT_TRUE(window.changes().hasUnsaved());
+
+    // Into the open sample: the columns go to the fields of the same name.
+    TMyReg own(dir.filePath(QStringLiteral("import.ini")));
+    TestAsker ownAsker;
+    TSDIAppForm w(own, &ownAsker);
+    ASSERT_TRUE(w.OpenFile(sample));
+    const int before = w.file()->records.recordCount();
+    w.setImportDialogHook([](ImportDialog& d) { d.choose(ImportDialog::Append); });
+    ASSERT_TRUE(w.OpenFile(csv));
+    ASSERT_EQ(w.file()->records.recordCount(), before + 2);
+    const TGegevens& added = w.file()->records.RecordAt(w.file()->records.LastRow());
+    EXPECT_EQ(added.PrintStr(kNameField), QStringLiteral("Vries, An de"));
+    EXPECT_EQ(added.PrintStr(kPlaatsField), QStringLiteral("Ede"));
+    EXPECT_TRUE(w.changes().hasUnsaved());
+    EXPECT_EQ(w.grid()->gridModel()->recordRowCount(), before + 2);
+
+    // Annuleren changes nothing.
+    w.setImportDialogHook([](ImportDialog& d) { d.choose(ImportDialog::Cancelled); });
+    EXPECT_FALSE(w.OpenFile(csv));
+    EXPECT_EQ(w.file()->records.recordCount(), before + 2);
 }
