@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace sidefile {
 
@@ -171,6 +172,25 @@ SideFiles::ImportResult SideFiles::importFile(int recordIndex, int field, const 
     if (target)
         *target = name;
     return ImportResult::Taken;
+}
+
+bool SideFiles::store(int recordIndex, int field, int state, const QByteArray& bytes,
+                      QString* target)
+{
+    const QString name = nameFor(recordIndex, field, state);
+    if (name.isEmpty())
+        return false;
+    QSaveFile out(name);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return false;
+    for (const QString& other : allNames(recordIndex, field))
+        if (other != name)
+            QFile::remove(other);
+    m_file.records.RecordAt(recordIndex).SetVeldValue(field, FieldValue::integer(state));
+    m_journal->append('N', state, name);
+    if (target)
+        *target = name;
+    return true;
 }
 
 bool SideFiles::detach(int recordIndex, int field)

@@ -85,6 +85,11 @@ public:
     /// extensions are deleted once the copy is in place.
     ImportResult importFile(int recordIndex, int field, const QString& source,
                             QString* target = nullptr);
+    /// Writes `bytes` as the field's file for `state` (through a temporary file), removes the
+    /// field's files of other formats, stores the state and journals an "N" line. False when
+    /// the file could not be written; the record is then unchanged.
+    bool store(int recordIndex, int field, int state, const QByteArray& bytes,
+               QString* target = nullptr);
     /// Removes the field's side files (the exact names of `allNames`), sets the state to 0 and
     /// writes a "D" line. Returns whether the record had a state or a file.
     bool detach(int recordIndex, int field);

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "mainwindow_p.h"
+#include "picturefiles.h"
 
 #include "calc/formulaengine.h"
 #include "core/addressfile.h"
@@ -136,6 +137,7 @@ TSDIAppForm::TSDIAppForm(TMyReg& settings, MessageAsker* asker, QWidget* parent)
     connectEdit();
     connectSearch();
     connectGridMenus();
+    connectMedia();
     m_recent.setEntries(m_settings.recentFiles());
 
     auto* layout = new QVBoxLayout(m_centre);
@@ -238,6 +240,9 @@ void TSDIAppForm::runCommand(CommandId id)
         break;
     case CommandId::CopyField:
         copyCurrentField();
+        break;
+    case CommandId::CopyFile:
+        copyFileWithDialog();
         break;
     case CommandId::FirstRecord:
         if (m_file && m_file->records.LastRow() > 0)

@@ -18,11 +18,14 @@
 class AddressFile;
 class FileCipher;
 class FormulaEngine;
+class GridPictures;
 class MessageAsker;
 class QLabel;
 class QTimer;
 class RecordEditor;
 class RecordGrid;
+class TEditMemo;
+class TlmdxGraph;
 class TNewEdit;
 class TMyReg;
 struct WindowPlacement;
@@ -259,6 +262,17 @@ private:
     /// A value of record `index` changed through the edit path: its number history and the
     /// cached totals follow.
     void valueChanged(int index, int field);
+    // Memo and picture fields, the side-file journal, copying the file (mainwindow_media.cpp).
+    void connectMedia();
+    /// The memo editor or the picture window for a field of record `index`.
+    void openSideFile(int index, int field);
+    void sideFileChanged(int index, int field);
+    void mediaCommitPending();
+    void mediaFileClosing();
+    void mediaFileLoaded();
+    void mediaFileSaved();
+    /// "&Kopieer bestand ...".
+    void copyFileWithDialog();
 
     TMyReg& m_settings;
     TFilePaden m_paths;
@@ -303,4 +317,8 @@ private:
     TNewEdit* m_editScreen = nullptr;
     // Computes the formula fields of the open file; lives exactly as long as the file.
     std::unique_ptr<FormulaEngine> m_formulas;
+    // Pictures of the grid's picture cells; the memo editor and the picture window.
+    std::unique_ptr<GridPictures> m_pictures;
+    TEditMemo* m_memo = nullptr;
+    TlmdxGraph* m_graph = nullptr;
 };

@@ -164,6 +164,8 @@ Q_SIGNALS:
     void filterApplied();
     /// The screen was closed.
     void closed();
+    /// A memo or picture button asks for its editor or viewer for the record shown.
+    void sideFileRequested(int recordIndex, int field);
     /// "Filter" of a field's context menu: filter the records on `value` of `field`.
     void filterOnValueRequested(int field, const QString& value);
 

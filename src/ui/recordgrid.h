@@ -8,6 +8,7 @@
 #include <memory>
 
 class AddressFile;
+class GridPictures;
 class MessageAsker;
 class QAbstractItemModel;
 class QBoxLayout;
@@ -56,6 +57,8 @@ public:
 
     /// Shows `file` (not owned; nullptr shows nothing). Call again after the file was replaced.
     void setFile(AddressFile* file);
+    /// Where picture cells take their pictures from (none: picture fields show their text).
+    void setPictures(GridPictures* pictures);
     /// Rebuilds rows and columns after a bulk change (sort, filter, load).
     void reload();
     /// Repaints one grid row (1-based) after its record changed.

@@ -1,0 +1,339 @@
+#include "editmemo.h"
+
+#include "core/addressfile.h"
+#include "core/messagecatalogue.h"
+#include "media/rtfcodec.h"
+#include "media/sidefiles.h"
+#include "rtfdocument.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextList>
+#include <QToolBar>
+
+namespace {
+
+constexpr int kDefaultWidth = 737;
+constexpr int kDefaultHeight = 385;
+
+QByteArray readAll(const QString& path, bool* ok)
+{
+    QFile f(path);
+    *ok = f.open(QIODevice::ReadOnly);
+    return *ok ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEditMemo::TEditMemo(QWidget* parent)
+    : QMainWindow(parent, Qt::Tool), m_edit(new QTextEdit(this)), m_tools(addToolBar(QString()))
+{
+    setObjectName(QStringLiteral("TEditMemo"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setCentralWidget(m_edit);
+    m_edit->setAcceptRichText(false);
+    m_tools->setObjectName(QStringLiteral("memoTools"));
+    m_tools->setMovable(false);
+    buildTools();
+    resize(kDefaultWidth, kDefaultHeight);
+}
+
+TEditMemo::~TEditMemo() = default;
+
+void TEditMemo::buildTools()
+{
+    auto add = [this](const QString& text, auto slot, const QKeySequence& key = {}) {
+        QAction* a = m_tools->addAction(text);
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add(QStringLiteral("&Nieuw"), [this] {
+        m_edit->clear();
+        m_openedFrom.clear();
+        m_edit->document()->setModified(true);
+    });
+    add(QStringLiteral("Openen ..."), [this] { openFromFile(); });
+    add(
+        QStringLiteral("Opslaan / Koppel"), [this] { saveMemo(); }, QKeySequence::Save);
+    add(QStringLiteral("Opslaan als ..."), [this] { saveAs(); });
+    m_tools->addSeparator();
+    m_bold = add(
+        QStringLiteral("Vet"),
+        [this](bool on) {
+            applyCharFormat(
+                [on](QTextCharFormat& f) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
+        },
+        QKeySequence::Bold);
+    m_italic = add(
+        QStringLiteral("Cursief"),
+        [this](bool on) { applyCharFormat([on](QTextCharFormat& f) { f.setFontItalic(on); }); },
+        QKeySequence::Italic);
+    m_underline = add(
+        QStringLiteral("Onderstrepen"),
+        [this](bool on) { applyCharFormat([on](QTextCharFormat& f) { f.setFontUnderline(on); }); },
+        QKeySequence::Underline);
+    for (QAction* a : {m_bold, m_italic, m_underline})
+        a->setCheckable(true);
+    m_size = new QComboBox(this);
+    m_size->setObjectName(QStringLiteral("memoSize"));
+    for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36})
+        m_size->addItem(QString::number(s));
+    m_size->setCurrentText(QStringLiteral("10"));
+    m_tools->addWidget(m_size);
+    connect(m_size, &QComboBox::textActivated, this, [this](const QString& text) {
+        const double points = text.toDouble();
+        if (points > 0)
+            applyCharFormat([points](QTextCharFormat& f) { f.setFontPointSize(points); });
+    });
+    add(QStringLiteral("Tekstkleur"), [this] {
+        const QColor c = QColorDialog::getColor(m_edit->textColor(), this);
+        if (c.isValid())
+            applyCharFormat([c](QTextCharFormat& f) { f.setForeground(c); });
+    });
+    m_bullets = add(QStringLiteral("Opsommingstekens"), [this](bool on) {
+        QTextCursor cursor = m_edit->textCursor();
+        if (on) {
+            cursor.createList(QTextListFormat::ListDisc);
+        } else if (QTextList* list = cursor.currentList()) {
+            list->remove(cursor.block());
+            QTextBlockFormat f = cursor.blockFormat();
+            f.setIndent(0);
+            cursor.setBlockFormat(f);
+        }
+    });
+    m_bullets->setCheckable(true);
+    m_richAction = add(QStringLiteral("&Rich text format"), [this](bool on) { setRich(on); });
+    m_richAction->setCheckable(true);
+    add(QStringLiteral("Alle opmaak verwijderen ..."), [this] {
+        const QString text = m_edit->toPlainText();
+        m_edit->setPlainText(text);
+        m_edit->document()->setModified(true);
+    });
+    add(QStringLiteral("In&formatie"), [this] { showInformation(); });
+    connect(m_edit, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& f) {
+        m_bold->setChecked(f.fontWeight() >= QFont::DemiBold);
+        m_italic->setChecked(f.fontItalic());
+        m_underline->setChecked(f.fontUnderline());
+        m_bullets->setChecked(m_edit->textCursor().currentList() != nullptr);
+    });
+}
+
+void TEditMemo::applyCharFormat(const std::function<void(QTextCharFormat&)>& change)
+{
+    if (!m_rich)
+        setRich(true);
+    QTextCharFormat f;
+    change(f);
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.mergeCharFormat(f);
+    m_edit->mergeCurrentCharFormat(f);
+}
+
+void TEditMemo::setRich(bool rich)
+{
+    if (rich == m_rich)
+        return;
+    m_rich = rich;
+    m_richAction->setChecked(rich);
+    for (QAction* a : {m_bold, m_italic, m_underline, m_bullets})
+        a->setEnabled(rich || !m_readOnly);
+    if (!rich) {
+        // Plain text keeps the characters only.
+        const QString text = m_edit->toPlainText();
+        m_edit->setPlainText(text);
+    }
+    m_edit->document()->setModified(true);
+}
+
+void TEditMemo::loadBytes(const QByteArray& bytes, bool rich)
+{
+    m_rich = rich || rtf::looksLikeRtf(bytes);
+    m_richAction->setChecked(m_rich);
+    if (m_rich)
+        rtfdocument::toTextDocument(rtf::read(bytes), *m_edit->document());
+    else
+        m_edit->setPlainText(memofile::decodePlainText(bytes));
+    m_edit->document()->setModified(false);
+}
+
+void TEditMemo::openform(AddressFile& file, const QString& path, MessageAsker& ask, int recordIndex,
+                         int field, bool readOnly)
+{
+    if (m_file && !CheckModified())
+        return;
+    m_file = &file;
+    m_path = path;
+    m_ask = &ask;
+    m_record = recordIndex;
+    m_field = field;
+    m_readOnly = readOnly;
+    m_openedFrom.clear();
+    m_edit->setReadOnly(readOnly);
+    m_tools->setVisible(!readOnly);
+    updateCaption();
+    const SideFiles side(file, path);
+    const int state = side.state(recordIndex, field);
+    m_edit->clear();
+    m_rich = false;
+    m_richAction->setChecked(false);
+    if (state != 0) {
+        const QString name = side.path(recordIndex, field);
+        bool ok = false;
+        const QByteArray bytes = name.isEmpty() ? QByteArray() : readAll(name, &ok);
+        if (!ok) {
+            ask.ask(makeMessageRequest(QStringLiteral("Memo"),
+                                       QStringLiteral("Tekstbestand niet gevonden!\r\r") +
+                                           side.nameFor(recordIndex, field, state),
+                                       messageoption::kWarning, -1, 15000, MessageResult::Yes));
+        } else {
+            loadBytes(bytes, state == sidefile::kRichMemo);
+        }
+    }
+    m_edit->document()->setModified(false);
+    show();
+    raise();
+}
+
+void TEditMemo::updateCaption()
+{
+    if (!m_file)
+        return;
+    setWindowTitle(QStringLiteral("Memo: ") + m_file->plainFieldName(m_field) +
+                   (m_readOnly ? QStringLiteral(" [alleen lezen]") : QString()));
+}
+
+bool TEditMemo::CheckModified()
+{
+    if (!m_file || m_readOnly || !m_edit->document()->isModified())
+        return true;
+    const bool automatic =
+        m_file->fields.isValid(m_field) && (m_file->fields.at(m_field).flags1() & 0x20);
+    if (automatic)
+        return saveMemo();
+    const MessageAnswer answer = m_ask->ask(makeMessageRequest(
+        QStringLiteral("Memo"),
+        QStringLiteral("Wijzigingen in de memo zijn niet bewaard, Bewaren ?"),
+        messageoption::kYesNo | messageoption::kCancel | messageoption::kQuestion));
+    if (answer.result == MessageResult::Cancel)
+        return false;
+    if (answer.result == MessageResult::Yes)
+        return saveMemo();
+    m_edit->document()->setModified(false);
+    return true;
+}
+
+void TEditMemo::releaseFile()
+{
+    m_file = nullptr;
+    m_ask = nullptr;
+    m_edit->document()->setModified(false);
+    hide();
+}
+
+bool TEditMemo::saveMemo()
+{
+    if (!m_file || m_readOnly || !m_file->records.isRecord(m_record))
+        return false;
+    // A memo the user did not change stays byte for byte as it is.
+    if (!m_edit->document()->isModified() && m_openedFrom.isEmpty())
+        return true;
+    SideFiles side(*m_file, m_path);
+    if (m_edit->document()->isEmpty() || m_edit->toPlainText().isEmpty()) {
+        side.detach(m_record, m_field);
+    } else {
+        const int state = m_rich ? sidefile::kRichMemo : sidefile::kPlainMemo;
+        const QByteArray bytes =
+            m_rich ? rtf::write(rtfdocument::fromTextDocument(*m_edit->document()))
+                   : memofile::encodePlainText(m_edit->toPlainText());
+        if (!side.store(m_record, m_field, state, bytes)) {
+            ShowMessageCode(*m_ask, int(MessageCode::FileNotSavedNoAccess),
+                            side.nameFor(m_record, m_field, state));
+            return false;
+        }
+    }
+    if (!m_openedFrom.isEmpty()) {
+        const QString opened = m_openedFrom;
+        m_openedFrom.clear();
+        const MessageAnswer answer = m_ask->ask(makeMessageRequest(
+            QStringLiteral("Memo"), QStringLiteral("Bronbestand verwijderen ?\r\r") + opened,
+            messageoption::kYesNo | messageoption::kQuestion, -1, 0, MessageResult::No));
+        if (answer.result == MessageResult::Yes)
+            QFile::remove(opened);
+    }
+    m_edit->document()->setModified(false);
+    Q_EMIT memoSaved(m_record, m_field);
+    return true;
+}
+
+void TEditMemo::openFromFile()
+{
+    const QString name = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open bestand, ") + windowTitle(), QFileInfo(m_path).absolutePath(),
+        QStringLiteral("Tekst (*.txt *.rtf *.lxm *.cfg *.prn *.TXT *.RTF);;Alle bestanden (*)"));
+    if (name.isEmpty())
+        return;
+    bool ok = false;
+    const QByteArray bytes = readAll(name, &ok);
+    if (!ok)
+        return;
+    loadBytes(bytes, name.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive));
+    m_openedFrom = name;
+    m_edit->document()->setModified(true);
+}
+
+void TEditMemo::saveAs()
+{
+    QString filter;
+    const QString name = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Opslaan als"), QFileInfo(m_path).absolutePath(),
+        QStringLiteral("Rich text (*.rtf);;Tekst (*.txt)"), &filter);
+    if (name.isEmpty())
+        return;
+    const bool rich = filter.startsWith(QStringLiteral("Rich"));
+    const QByteArray bytes = rich ? rtf::write(rtfdocument::fromTextDocument(*m_edit->document()))
+                                  : memofile::encodePlainText(m_edit->toPlainText());
+    QSaveFile out(name);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
+        return;
+    ShowMessageCode(*m_ask, int(MessageCode::FileNotSavedNoAccess), name);
+}
+
+void TEditMemo::showInformation()
+{
+    QString text;
+    if (!m_openedFrom.isEmpty()) {
+        const QFileInfo info(m_openedFrom);
+        text = QStringLiteral("***  Bestand nog niet opgeslagen! ***\rBestandsnaam (origineel): ") +
+               info.fileName() + QStringLiteral("\rLocatie:\r") + info.absolutePath();
+    } else if (m_file) {
+        const QString name = SideFiles(*m_file, m_path).path(m_record, m_field);
+        if (!name.isEmpty()) {
+            const QFileInfo info(name);
+            text = QStringLiteral("Bestandsnaam: ") + info.fileName() +
+                   QStringLiteral("\rLocatie:\r") + info.absolutePath();
+        }
+    }
+    if (text.isEmpty())
+        text = QStringLiteral("Geen informatie beschikbaar.");
+    if (m_ask)
+        m_ask->ask(makeMessageRequest(QStringLiteral("Informatie"), text, 0));
+}
+
+void TEditMemo::closeEvent(QCloseEvent* event)
+{
+    if (!CheckModified()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
