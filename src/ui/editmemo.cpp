@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSaveFile>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -50,42 +52,74 @@ TEditMemo::~TEditMemo() = default;
 
 void TEditMemo::buildTools()
 {
-    auto add = [this](const QString& text, auto slot, const QKeySequence& key = {}) {
-        QAction* a = m_tools->addAction(text);
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&Bestand"));
+    QMenu* editMenu = menuBar()->addMenu(QStringLiteral("Be&werken"));
+    QMenu* formatMenu = menuBar()->addMenu(QStringLiteral("&Opmaak"));
+    // Every command sits in a menu; the formatting ones also on the tool bar.
+    auto add = [this](QMenu* menu, const QString& text, auto slot, const QKeySequence& key,
+                      bool tool) {
+        QAction* a = menu->addAction(text);
         if (!key.isEmpty())
             a->setShortcut(key);
         connect(a, &QAction::triggered, this, slot);
+        if (tool)
+            m_tools->addAction(a);
         return a;
     };
-    add(QStringLiteral("&Nieuw"), [this] {
-        m_edit->clear();
-        m_openedFrom.clear();
-        m_edit->document()->setModified(true);
-    });
-    add(QStringLiteral("Openen ..."), [this] { openFromFile(); });
     add(
-        QStringLiteral("Opslaan / Koppel"), [this] { saveMemo(); }, QKeySequence::Save);
-    add(QStringLiteral("Opslaan als ..."), [this] { saveAs(); });
+        fileMenu, QStringLiteral("&Nieuw"),
+        [this] {
+            m_edit->clear();
+            m_openedFrom.clear();
+            m_edit->document()->setModified(true);
+        },
+        {}, false);
+    add(
+        fileMenu, QStringLiteral("Openen ..."), [this] { openFromFile(); }, {}, false);
+    add(
+        fileMenu, QStringLiteral("Opslaan / Koppel"), [this] { saveMemo(); }, QKeySequence::Save,
+        true);
+    add(
+        fileMenu, QStringLiteral("Opslaan als ..."), [this] { saveAs(); }, {}, false);
+    fileMenu->addSeparator();
+    add(
+        fileMenu, QStringLiteral("In&formatie"), [this] { showInformation(); }, {}, false);
+    fileMenu->addSeparator();
+    add(
+        fileMenu, QStringLiteral("&Sluiten"), [this] { close(); }, {}, false);
+    add(
+        editMenu, QStringLiteral("&Ongedaan maken"), [this] { m_edit->undo(); }, QKeySequence::Undo,
+        false);
+    editMenu->addSeparator();
+    add(
+        editMenu, QStringLiteral("K&nippen"), [this] { m_edit->cut(); }, QKeySequence::Cut, false);
+    add(
+        editMenu, QStringLiteral("&Kopiëren"), [this] { m_edit->copy(); }, QKeySequence::Copy,
+        false);
+    add(
+        editMenu, QStringLiteral("&Plakken"), [this] { m_edit->paste(); }, QKeySequence::Paste,
+        false);
     m_tools->addSeparator();
     m_bold = add(
-        QStringLiteral("Vet"),
+        formatMenu, QStringLiteral("Vet"),
         [this](bool on) {
             applyCharFormat(
                 [on](QTextCharFormat& f) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
         },
-        QKeySequence::Bold);
+        QKeySequence::Bold, true);
     m_italic = add(
-        QStringLiteral("Cursief"),
+        formatMenu, QStringLiteral("Cursief"),
         [this](bool on) { applyCharFormat([on](QTextCharFormat& f) { f.setFontItalic(on); }); },
-        QKeySequence::Italic);
+        QKeySequence::Italic, true);
     m_underline = add(
-        QStringLiteral("Onderstrepen"),
+        formatMenu, QStringLiteral("Onderstrepen"),
         [this](bool on) { applyCharFormat([on](QTextCharFormat& f) { f.setFontUnderline(on); }); },
-        QKeySequence::Underline);
+        QKeySequence::Underline, true);
     for (QAction* a : {m_bold, m_italic, m_underline})
         a->setCheckable(true);
     m_size = new QComboBox(this);
     m_size->setObjectName(QStringLiteral("memoSize"));
+    m_size->setToolTip(QStringLiteral("Grootte"));
     for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36})
         m_size->addItem(QString::number(s));
     m_size->setCurrentText(QStringLiteral("10"));
@@ -95,36 +129,51 @@ void TEditMemo::buildTools()
         if (points > 0)
             applyCharFormat([points](QTextCharFormat& f) { f.setFontPointSize(points); });
     });
-    add(QStringLiteral("Tekstkleur"), [this] {
-        const QColor c = QColorDialog::getColor(m_edit->textColor(), this);
-        if (c.isValid())
-            applyCharFormat([c](QTextCharFormat& f) { f.setForeground(c); });
-    });
-    m_bullets = add(QStringLiteral("Opsommingstekens"), [this](bool on) {
-        QTextCursor cursor = m_edit->textCursor();
-        if (on) {
-            cursor.createList(QTextListFormat::ListDisc);
-        } else if (QTextList* list = cursor.currentList()) {
-            list->remove(cursor.block());
-            QTextBlockFormat f = cursor.blockFormat();
-            f.setIndent(0);
-            cursor.setBlockFormat(f);
-        }
-    });
+    add(
+        formatMenu, QStringLiteral("Tekstkleur"),
+        [this] {
+            const QColor c = QColorDialog::getColor(m_edit->textColor(), this);
+            if (c.isValid())
+                applyCharFormat([c](QTextCharFormat& f) { f.setForeground(c); });
+        },
+        {}, true);
+    m_bullets = add(
+        formatMenu, QStringLiteral("Opsommingstekens"),
+        [this](bool on) {
+            QTextCursor cursor = m_edit->textCursor();
+            if (!m_rich)
+                setRich(true);
+            if (on) {
+                cursor.createList(QTextListFormat::ListDisc);
+            } else if (QTextList* list = cursor.currentList()) {
+                list->remove(cursor.block());
+                QTextBlockFormat f = cursor.blockFormat();
+                f.setIndent(0);
+                cursor.setBlockFormat(f);
+            }
+        },
+        {}, true);
     m_bullets->setCheckable(true);
-    m_richAction = add(QStringLiteral("&Rich text format"), [this](bool on) { setRich(on); });
+    formatMenu->addSeparator();
+    m_richAction = add(
+        formatMenu, QStringLiteral("&Rich text format"), [this](bool on) { setRich(on); }, {},
+        false);
     m_richAction->setCheckable(true);
-    add(QStringLiteral("Alle opmaak verwijderen ..."), [this] {
-        const QString text = m_edit->toPlainText();
-        m_edit->setPlainText(text);
-        m_edit->document()->setModified(true);
-    });
-    add(QStringLiteral("In&formatie"), [this] { showInformation(); });
+    add(
+        formatMenu, QStringLiteral("Alle opmaak verwijderen ..."),
+        [this] {
+            const QString text = m_edit->toPlainText();
+            m_edit->setPlainText(text);
+            m_edit->document()->setModified(true);
+        },
+        {}, false);
     connect(m_edit, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& f) {
         m_bold->setChecked(f.fontWeight() >= QFont::DemiBold);
         m_italic->setChecked(f.fontItalic());
         m_underline->setChecked(f.fontUnderline());
         m_bullets->setChecked(m_edit->textCursor().currentList() != nullptr);
+        if (f.fontPointSize() > 0)
+            m_size->setCurrentText(QString::number(int(f.fontPointSize())));
     });
 }
 
@@ -145,8 +194,6 @@ void TEditMemo::setRich(bool rich)
         return;
     m_rich = rich;
     m_richAction->setChecked(rich);
-    for (QAction* a : {m_bold, m_italic, m_underline, m_bullets})
-        a->setEnabled(rich || !m_readOnly);
     if (!rich) {
         // Plain text keeps the characters only.
         const QString text = m_edit->toPlainText();

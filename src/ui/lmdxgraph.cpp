@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -76,15 +78,21 @@ void TlmdxGraph::buildCommands()
     QToolBar* bar = addToolBar(QString());
     bar->setObjectName(QStringLiteral("pictureTools"));
     bar->setMovable(false);
-    auto add = [this, bar](const QString& text, auto slot, bool writes) {
-        QAction* a = bar->addAction(text);
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&Bestand"));
+    QMenu* editMenu = menuBar()->addMenu(QStringLiteral("Be&werken"));
+    QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("Bee&ld"));
+    // Every command sits in a menu; the frequent ones also on the tool bar.
+    auto add = [this, bar](QMenu* menu, const QString& text, auto slot, bool writes, bool tool) {
+        QAction* a = menu->addAction(text);
         connect(a, &QAction::triggered, this, slot);
         if (writes)
             m_writeActions.append(a);
+        if (tool)
+            bar->addAction(a);
         return a;
     };
     add(
-        QStringLiteral("&Openen"),
+        fileMenu, QStringLiteral("&Openen"),
         [this] {
             const QString name = QFileDialog::getOpenFileName(
                 this, QStringLiteral("Afbeelding openen"), QFileInfo(m_path).absolutePath(),
@@ -92,11 +100,12 @@ void TlmdxGraph::buildCommands()
             if (!name.isEmpty())
                 openPicture(name);
         },
-        true);
+        true, true);
     add(
-        QStringLiteral("Opslaan / &Koppel"), [this] { savePicture(); }, true);
+        fileMenu, QStringLiteral("Opslaan / &Koppel"), [this] { savePicture(); }, true, true)
+        ->setShortcut(QKeySequence::Save);
     add(
-        QStringLiteral("Ops&laan als ..."),
+        fileMenu, QStringLiteral("Ops&laan als ..."),
         [this] {
             const QString name = QFileDialog::getSaveFileName(
                 this, QStringLiteral("Opslaan als"), QFileInfo(m_path).absolutePath(),
@@ -104,37 +113,22 @@ void TlmdxGraph::buildCommands()
             if (!name.isEmpty())
                 exportTo(name);
         },
-        false);
+        false, false);
+    fileMenu->addSeparator();
+    add(
+        fileMenu, QStringLiteral("I&nformatie"), [this] { showInfo(); }, false, false);
+    fileMenu->addSeparator();
+    add(
+        fileMenu, QStringLiteral("&Sluiten"), [this] { close(); }, false, false);
     bar->addSeparator();
     add(
-        QStringLiteral("100%, ware grootte"), [this] { setZoom(100); }, false);
+        editMenu, QStringLiteral("&Kopiëren"), [this] { copyToClipboard(); }, false, false)
+        ->setShortcut(QKeySequence::Copy);
     add(
-        QStringLiteral("Passend in venster"), [this] { fitToWindow(); }, false);
+        editMenu, QStringLiteral("&Plakken"), [this] { pasteFromClipboard(); }, true, false)
+        ->setShortcut(QKeySequence::Paste);
     add(
-        QStringLiteral("Venster breedte"),
-        [this] {
-            if (!m_image.isNull())
-                setZoom(m_scroll->viewport()->width() * 100 / std::max(1, m_image.width()));
-        },
-        false);
-    bar->addSeparator();
-    add(
-        QStringLiteral("90° rechtsom ↷ draaien"), [this] { rotate(1); }, false);
-    add(
-        QStringLiteral("90° linksom ↶ draaien"), [this] { rotate(3); }, false);
-    add(
-        QStringLiteral("180° draaien"), [this] { rotate(2); }, false);
-    add(
-        QStringLiteral("Horizontaal Spiegelen"), [this] { rotate(4); }, false);
-    add(
-        QStringLiteral("Verticaal spiegelen"), [this] { rotate(6); }, false);
-    bar->addSeparator();
-    add(
-        QStringLiteral("&Kopiëren"), [this] { copyToClipboard(); }, false);
-    add(
-        QStringLiteral("&Plakken"), [this] { pasteFromClipboard(); }, true);
-    add(
-        QStringLiteral("&Verwijderen"),
+        editMenu, QStringLiteral("&Verwijderen"),
         [this] {
             if (!m_ask || m_image.isNull())
                 return;
@@ -144,9 +138,32 @@ void TlmdxGraph::buildCommands()
             if (a.result == MessageResult::Yes)
                 deletePicture();
         },
-        true);
+        true, false);
     add(
-        QStringLiteral("I&nformatie"), [this] { showInfo(); }, false);
+        viewMenu, QStringLiteral("100%, ware grootte"), [this] { setZoom(100); }, false, true);
+    add(
+        viewMenu, QStringLiteral("Passend in venster"), [this] { fitToWindow(); }, false, true);
+    add(
+        viewMenu, QStringLiteral("Venster breedte"),
+        [this] {
+            if (!m_image.isNull())
+                setZoom(m_scroll->viewport()->width() * 100 / std::max(1, m_image.width()));
+        },
+        false, false);
+    viewMenu->addSeparator();
+    bar->addSeparator();
+    add(
+        viewMenu, QStringLiteral("90° rechtsom ↷ draaien"), [this] { rotate(1); }, false, true)
+        ->setIconText(QStringLiteral("↷"));
+    add(
+        viewMenu, QStringLiteral("90° linksom ↶ draaien"), [this] { rotate(3); }, false, true)
+        ->setIconText(QStringLiteral("↶"));
+    add(
+        viewMenu, QStringLiteral("180° draaien"), [this] { rotate(2); }, false, false);
+    add(
+        viewMenu, QStringLiteral("Horizontaal Spiegelen"), [this] { rotate(4); }, false, false);
+    add(
+        viewMenu, QStringLiteral("Verticaal spiegelen"), [this] { rotate(6); }, false, false);
 }
 
 void TlmdxGraph::updateCaption()
@@ -263,8 +280,16 @@ void TlmdxGraph::showImage()
         QStringLiteral("%1 x %2  %3%").arg(m_image.width()).arg(m_image.height()).arg(m_zoom));
 }
 
+void TlmdxGraph::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_fitting)
+        fitToWindow();
+}
+
 void TlmdxGraph::setZoom(int percent)
 {
+    m_fitting = false;
     m_zoom = std::clamp(percent, kMinZoom, kMaxZoom);
     if (m_zoomBar->value() != m_zoom) {
         const QSignalBlocker block(m_zoomBar);
@@ -279,10 +304,11 @@ void TlmdxGraph::fitToWindow()
         showImage();
         return;
     }
-    const QSize room = m_scroll->viewport()->size() - QSize(4, 4);
+    const QSize room = m_scroll->size() - QSize(8, 8);
     const int byWidth = room.width() * 100 / std::max(1, m_image.width());
     const int byHeight = room.height() * 100 / std::max(1, m_image.height());
     setZoom(std::min({byWidth, byHeight, 100}));
+    m_fitting = true;
 }
 
 void TlmdxGraph::rotate(int code)

@@ -59,6 +59,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildCommands();
@@ -80,6 +81,7 @@ private:
     bool m_modified = false;
     bool m_pixelsChanged = false;
     int m_zoom = 100;
+    bool m_fitting = false; // the zoom follows the window's size
     QScrollArea* m_scroll;
     QLabel* m_view;
     QSlider* m_zoomBar;
