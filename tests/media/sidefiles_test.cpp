@@ -204,3 +204,22 @@ TEST_F(SideFilesTest, copy_record_files_to_another_file)
     // Explicit pairs: a memo never goes into a picture field.
     EXPECT_TRUE(SideFiles::copyRecordFiles(from, 1, to, 2, {{kMemo, kPicture}}).isEmpty());
 }
+
+TEST_F(SideFilesTest, store_writes_the_state_file_and_drops_other_formats)
+{
+    SideFiles side(*file, path);
+    ASSERT_EQ(side.importFile(1, kPicture, source(QStringLiteral("a.bmp"))),
+              SideFiles::ImportResult::Taken);
+    const QString bmp = side.path(1, kPicture);
+    QString target;
+    ASSERT_TRUE(side.store(1, kPicture, 4, QByteArray(150, 'j'), &target));
+    EXPECT_EQ(target, side.nameFor(1, kPicture, 4));
+    EXPECT_EQ(readBytes(target), QByteArray(150, 'j'));
+    EXPECT_FALSE(QFileInfo::exists(bmp));
+    EXPECT_EQ(side.state(1, kPicture), 4);
+    EXPECT_TRUE(readBytes(side.journal().path()).contains("\r\nN;4;"));
+    // No folder: nothing is written and the record keeps its state.
+    SideFiles unnamed(*file, QString());
+    EXPECT_FALSE(unnamed.store(1, kPicture, 8, "x"));
+    EXPECT_EQ(side.state(1, kPicture), 4);
+}

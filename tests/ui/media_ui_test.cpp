@@ -1,11 +1,16 @@
 #include "core/addressfile.h"
 #include "core/messageasker.h"
 #include "media/exifdata.h"
+#include "media/filejournal.h"
 #include "media/sidefiles.h"
 #include "recordtestfile.h"
+#include "storage/addressfilereader.h"
+#include "storage/addressfilewriter.h"
+#include "storage/programsettings.h"
 #include "ui/editmemo.h"
 #include "ui/exifinfo.h"
 #include "ui/lmdxgraph.h"
+#include "ui/mainwindow.h"
 #include "ui/picturefiles.h"
 #include "ui/recordgrid.h"
 #include "uitestsupport.h"
@@ -89,6 +94,15 @@ TEST(PictureFiles, a_jpeg_with_orientation_6_is_shown_turned_clockwise)
     tiny.write(QByteArray(100, 'x'));
     tiny.close();
     EXPECT_TRUE(picturefiles::load(tiny.fileName()).isNull());
+    // A metafile is not read here, whatever it holds; its file stays.
+    const QString wmf = dir.filePath(QStringLiteral("logo.wmf"));
+    ASSERT_TRUE(QFile::copy(path, wmf));
+    EXPECT_TRUE(picturefiles::load(wmf).isNull());
+    EXPECT_TRUE(QFileInfo::exists(wmf));
+    // TIFF through the image-format plugins.
+    const QString tif = dir.filePath(QStringLiteral("scan.tiff"));
+    ASSERT_TRUE(marked.save(tif, "TIFF"));
+    EXPECT_EQ(picturefiles::load(tif).size(), QSize(40, 20));
 }
 
 TEST(PictureFiles, the_grid_shows_the_picture_of_a_picture_cell)
@@ -248,4 +262,34 @@ TEST(ExifWindow, lists_the_file_and_exif_rows)
     TExifInfo empty;
     empty.showFile(QString(), QSize());
     EXPECT_EQ(empty.list()->topLevelItemCount(), 1);
+}
+
+TEST(MainWindowMedia, a_journal_left_by_an_unsaved_session_is_replayed_after_asking)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("adres.LX3"));
+    {
+        auto file = mediaFile();
+        ASSERT_TRUE(SaveAddressFile(*file, path).ok);
+        SideFiles side(*file, path);
+        ASSERT_EQ(side.importFile(2, kPicture, redJpeg(dir.filePath(QStringLiteral("r.jpg")), 0)),
+                  SideFiles::ImportResult::Taken);
+        // The session ends here without saving.
+    }
+    TMyReg settings(dir.filePath(QStringLiteral("lumidex.ini")));
+    ScriptedAsker ask({MessageAnswer{MessageResult::Yes}});
+    {
+        TSDIAppForm window(settings, &ask);
+        ASSERT_TRUE(window.OpenFile(path));
+        QApplication::processEvents();
+        ASSERT_EQ(ask.asked().size(), 1);
+        EXPECT_EQ(ask.asked().at(0).title, QStringLiteral("Memo / Grafische velden koppelen"));
+        EXPECT_EQ(SideFiles(*window.file(), path).state(2, kPicture), 4);
+    }
+    // Saved at once, and the journal is gone.
+    LoadResult reread = LoadAddressFile(path);
+    ASSERT_TRUE(reread.ok());
+    const SideFiles side(*reread.file, path);
+    EXPECT_EQ(side.state(2, kPicture), 4);
+    EXPECT_FALSE(QFileInfo::exists(FileJournal::pathFor(dir.path() + u'/', 0x11223344)));
 }
