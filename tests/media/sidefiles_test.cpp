@@ -1,6 +1,7 @@
 #include "mediafixture.h"
 
 #include "media/filejournal.h"
+#include "media/memotexts.h"
 #include "media/sidefiles.h"
 
 #include <QFileInfo>
@@ -222,4 +223,30 @@ TEST_F(SideFilesTest, store_writes_the_state_file_and_drops_other_formats)
     SideFiles unnamed(*file, QString());
     EXPECT_FALSE(unnamed.store(1, kPicture, 8, "x"));
     EXPECT_EQ(side.state(1, kPicture), 4);
+}
+
+TEST_F(SideFilesTest, the_simple_search_finds_words_in_memo_files)
+{
+    SideFiles side(*file, path);
+    ASSERT_EQ(side.importFile(2, kMemo,
+                              source(QStringLiteral("a.rtf"),
+                                     "{\\rtf1\\ansi Bel {\\b Jansen} over de caf\\'e9}")),
+              SideFiles::ImportResult::Taken);
+    ASSERT_EQ(side.importFile(3, kMemo, source(QStringLiteral("b.txt"), "gewone tekst")),
+              SideFiles::ImportResult::Taken);
+    const SideFileMemos memos(*file, dir.path());
+    EXPECT_EQ(memos.memoText(file->records.RecordAt(2), kMemo),
+              QStringLiteral("Bel Jansen over de café"));
+    EXPECT_EQ(memos.memoText(file->records.RecordAt(3), kMemo), QStringLiteral("gewone tekst"));
+    EXPECT_EQ(memos.memoText(file->records.RecordAt(1), kMemo), QString());
+
+    SimpleSearch search;
+    search.text = QStringLiteral("café");
+    search.memos = true;
+    search.memoStore = &memos;
+    const SimpleSearchResult hit = search.run(*file, SimpleSearchMode::Search);
+    EXPECT_EQ(hit.row, 2);
+    search.memos = false;
+    search.resetPosition();
+    EXPECT_EQ(search.run(*file, SimpleSearchMode::Search).row, 0);
 }
