@@ -46,6 +46,8 @@ public:
     bool exportTo(const QString& fileName);
 
     const QImage& picture() const { return m_image; }
+    int recordIndex() const { return m_record; }
+    int field() const { return m_field; }
     int zoom() const { return m_zoom; }
     bool isModified() const { return m_modified; }
     const QString& shownFile() const { return m_shownFile; }

@@ -30,6 +30,26 @@ void TSDIAppForm::connectMedia()
     m_grid->setPictures(m_pictures.get());
     connect(m_grid, &RecordGrid::sideFileRequested, this,
             [this](int index, int field) { openSideFile(index, field); });
+    // An open picture window follows the record; an open memo editor follows a memo cell and
+    // closes on another field.
+    connect(m_grid, &RecordGrid::currentCellChanged, this, [this] {
+        if (!m_file)
+            return;
+        const int index = m_grid->currentIndex();
+        const int field = m_grid->currentField();
+        if (!m_file->records.isRecord(index))
+            return;
+        if (m_graph && m_graph->isVisible() && m_graph->recordIndex() != index)
+            openSideFile(index, m_graph->field());
+        if (m_memo && m_memo->isVisible()) {
+            if (field > 0 && m_file->fields.at(field).type() == 10) {
+                if (m_memo->recordIndex() != index || m_memo->field() != field)
+                    openSideFile(index, field);
+            } else if (field > 0 && m_memo->CheckModified()) {
+                m_memo->hide();
+            }
+        }
+    });
 }
 
 void TSDIAppForm::openSideFile(int index, int field)

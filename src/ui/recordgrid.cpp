@@ -149,8 +149,7 @@ private:
         if (d.type() != 11 || !(d.u8(FieldDef::Flags18Off) & 0x01))
             return false;
         const QRect box = r.adjusted(1, 1, -1, -1);
-        const QImage image =
-            pictures->picture(m_model->indexOfRow(index.row()), field, box.size());
+        const QImage image = pictures->picture(m_model->indexOfRow(index.row()), field, box.size());
         if (image.isNull())
             return false;
         const int align = index.data(Qt::TextAlignmentRole).toInt();
@@ -310,6 +309,15 @@ QAbstractItemModel* RecordGrid::model() const
 QTableView* RecordGrid::view() const
 {
     return m_view;
+}
+
+int RecordGrid::currentField() const
+{
+    const QModelIndex cur = current();
+    if (!cur.isValid() || !m_file)
+        return 0;
+    const int field = m_model->columns().fieldOf(cur.column());
+    return m_file->fields.isValid(field) ? field : 0;
 }
 
 void RecordGrid::setPictures(GridPictures* pictures)

@@ -67,6 +67,8 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
     int currentIndex() const;
+    /// The field of the current cell; 0 for none or a column without a field.
+    int currentField() const;
     /// Whether the current cell shows a field (or the record ID) of a record.
     bool hasCurrentRecordCell() const;
     /// The text of the current cell as the grid shows it; empty when no record cell is current.
