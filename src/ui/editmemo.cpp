@@ -216,14 +216,9 @@ void TEditMemo::loadBytes(const QByteArray& bytes, bool rich)
 void TEditMemo::openform(AddressFile& file, const QString& path, MessageAsker& ask, int recordIndex,
                          int field, bool readOnly)
 {
-    if (m_file && !CheckModified())
+    if (m_at.file && !CheckModified())
         return;
-    m_file = &file;
-    m_path = path;
-    m_ask = &ask;
-    m_record = recordIndex;
-    m_field = field;
-    m_readOnly = readOnly;
+    m_at = SideFileTarget{&file, path, &ask, recordIndex, field, readOnly};
     m_openedFrom.clear();
     m_edit->setReadOnly(readOnly);
     m_tools->setVisible(!readOnly);
@@ -253,21 +248,21 @@ void TEditMemo::openform(AddressFile& file, const QString& path, MessageAsker& a
 
 void TEditMemo::updateCaption()
 {
-    if (!m_file)
+    if (!m_at.file)
         return;
-    setWindowTitle(QStringLiteral("Memo: ") + m_file->plainFieldName(m_field) +
-                   (m_readOnly ? QStringLiteral(" [alleen lezen]") : QString()));
+    setWindowTitle(QStringLiteral("Memo: ") + m_at.file->plainFieldName(m_at.field) +
+                   (m_at.readOnly ? QStringLiteral(" [alleen lezen]") : QString()));
 }
 
 bool TEditMemo::CheckModified()
 {
-    if (!m_file || m_readOnly || !m_edit->document()->isModified())
+    if (!m_at.file || m_at.readOnly || !m_edit->document()->isModified())
         return true;
     const bool automatic =
-        m_file->fields.isValid(m_field) && (m_file->fields.at(m_field).flags1() & 0x20);
+        m_at.file->fields.isValid(m_at.field) && (m_at.file->fields.at(m_at.field).flags1() & 0x20);
     if (automatic)
         return saveMemo();
-    const MessageAnswer answer = m_ask->ask(makeMessageRequest(
+    const MessageAnswer answer = m_at.ask->ask(makeMessageRequest(
         QStringLiteral("Memo"),
         QStringLiteral("Wijzigingen in de memo zijn niet bewaard, Bewaren ?"),
         messageoption::kYesNo | messageoption::kCancel | messageoption::kQuestion));
@@ -281,51 +276,51 @@ bool TEditMemo::CheckModified()
 
 void TEditMemo::releaseFile()
 {
-    m_file = nullptr;
-    m_ask = nullptr;
+    m_at.file = nullptr;
+    m_at.ask = nullptr;
     m_edit->document()->setModified(false);
     hide();
 }
 
 bool TEditMemo::saveMemo()
 {
-    if (!m_file || m_readOnly || !m_file->records.isRecord(m_record))
+    if (!m_at.file || m_at.readOnly || !m_at.file->records.isRecord(m_at.record))
         return false;
     // A memo the user did not change stays byte for byte as it is.
     if (!m_edit->document()->isModified() && m_openedFrom.isEmpty())
         return true;
-    SideFiles side(*m_file, m_path);
+    SideFiles side(*m_at.file, m_at.path);
     if (m_edit->document()->isEmpty() || m_edit->toPlainText().isEmpty()) {
-        side.detach(m_record, m_field);
+        side.detach(m_at.record, m_at.field);
     } else {
         const int state = m_rich ? sidefile::kRichMemo : sidefile::kPlainMemo;
         const QByteArray bytes =
             m_rich ? rtf::write(rtfdocument::fromTextDocument(*m_edit->document()))
                    : memofile::encodePlainText(m_edit->toPlainText());
-        if (!side.store(m_record, m_field, state, bytes)) {
-            ShowMessageCode(*m_ask, int(MessageCode::FileNotSavedNoAccess),
-                            side.nameFor(m_record, m_field, state));
+        if (!side.store(m_at.record, m_at.field, state, bytes)) {
+            ShowMessageCode(*m_at.ask, int(MessageCode::FileNotSavedNoAccess),
+                            side.nameFor(m_at.record, m_at.field, state));
             return false;
         }
     }
     if (!m_openedFrom.isEmpty()) {
         const QString opened = m_openedFrom;
         m_openedFrom.clear();
-        const MessageAnswer answer = m_ask->ask(makeMessageRequest(
+        const MessageAnswer answer = m_at.ask->ask(makeMessageRequest(
             QStringLiteral("Memo"), QStringLiteral("Bronbestand verwijderen ?\r\r") + opened,
             messageoption::kYesNo | messageoption::kQuestion, -1, 0, MessageResult::No));
         if (answer.result == MessageResult::Yes)
             QFile::remove(opened);
     }
     m_edit->document()->setModified(false);
-    Q_EMIT memoSaved(m_record, m_field);
+    Q_EMIT memoSaved(m_at.record, m_at.field);
     return true;
 }
 
 void TEditMemo::openFromFile()
 {
     const QString name = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open bestand, ") + windowTitle(), QFileInfo(m_path).absolutePath(),
+        this, QStringLiteral("Open bestand, ") + windowTitle(), QFileInfo(m_at.path).absolutePath(),
         QStringLiteral("Tekst (*.txt *.rtf *.lxm *.cfg *.prn *.TXT *.RTF);;Alle bestanden (*)"));
     if (name.isEmpty())
         return;
@@ -342,7 +337,7 @@ void TEditMemo::saveAs()
 {
     QString filter;
     const QString name = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Opslaan als"), QFileInfo(m_path).absolutePath(),
+        this, QStringLiteral("Opslaan als"), QFileInfo(m_at.path).absolutePath(),
         QStringLiteral("Rich text (*.rtf);;Tekst (*.txt)"), &filter);
     if (name.isEmpty())
         return;
@@ -352,7 +347,7 @@ void TEditMemo::saveAs()
     QSaveFile out(name);
     if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
         return;
-    ShowMessageCode(*m_ask, int(MessageCode::FileNotSavedNoAccess), name);
+    ShowMessageCode(*m_at.ask, int(MessageCode::FileNotSavedNoAccess), name);
 }
 
 void TEditMemo::showInformation()
@@ -362,8 +357,8 @@ void TEditMemo::showInformation()
         const QFileInfo info(m_openedFrom);
         text = QStringLiteral("***  Bestand nog niet opgeslagen! ***\rBestandsnaam (origineel): ") +
                info.fileName() + QStringLiteral("\rLocatie:\r") + info.absolutePath();
-    } else if (m_file) {
-        const QString name = SideFiles(*m_file, m_path).path(m_record, m_field);
+    } else if (m_at.file) {
+        const QString name = SideFiles(*m_at.file, m_at.path).path(m_at.record, m_at.field);
         if (!name.isEmpty()) {
             const QFileInfo info(name);
             text = QStringLiteral("Bestandsnaam: ") + info.fileName() +
@@ -372,8 +367,8 @@ void TEditMemo::showInformation()
     }
     if (text.isEmpty())
         text = QStringLiteral("Geen informatie beschikbaar.");
-    if (m_ask)
-        m_ask->ask(makeMessageRequest(QStringLiteral("Informatie"), text, 0));
+    if (m_at.ask)
+        m_at.ask->ask(makeMessageRequest(QStringLiteral("Informatie"), text, 0));
 }
 
 void TEditMemo::closeEvent(QCloseEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sidefiletarget.h"
+
 #include <QMainWindow>
 
 class AddressFile;
@@ -29,8 +31,8 @@ public:
 
     bool isRich() const { return m_rich; }
     QTextEdit* editor() const { return m_edit; }
-    int recordIndex() const { return m_record; }
-    int field() const { return m_field; }
+    int recordIndex() const { return m_at.record; }
+    int field() const { return m_at.field; }
     /// "Opslaan / Koppel": writes the text to the memo file (an empty text removes it).
     bool saveMemo();
 
@@ -51,12 +53,7 @@ private:
     void applyCharFormat(const std::function<void(class QTextCharFormat&)>& change);
     void updateCaption();
 
-    AddressFile* m_file = nullptr;
-    QString m_path;
-    MessageAsker* m_ask = nullptr;
-    int m_record = 0;
-    int m_field = 0;
-    bool m_readOnly = false;
+    SideFileTarget m_at;
     bool m_rich = false;
     QString m_openedFrom; // a file opened into the editor, not yet saved
     QTextEdit* m_edit;

@@ -95,7 +95,7 @@ void TlmdxGraph::buildCommands()
         fileMenu, QStringLiteral("&Openen"),
         [this] {
             const QString name = QFileDialog::getOpenFileName(
-                this, QStringLiteral("Afbeelding openen"), QFileInfo(m_path).absolutePath(),
+                this, QStringLiteral("Afbeelding openen"), QFileInfo(m_at.path).absolutePath(),
                 picturefiles::openFilter());
             if (!name.isEmpty())
                 openPicture(name);
@@ -108,7 +108,7 @@ void TlmdxGraph::buildCommands()
         fileMenu, QStringLiteral("Ops&laan als ..."),
         [this] {
             const QString name = QFileDialog::getSaveFileName(
-                this, QStringLiteral("Opslaan als"), QFileInfo(m_path).absolutePath(),
+                this, QStringLiteral("Opslaan als"), QFileInfo(m_at.path).absolutePath(),
                 QStringLiteral("JPEG (*.jpg);;PNG (*.png);;Bitmap (*.bmp);;TIFF (*.tif)"));
             if (!name.isEmpty())
                 exportTo(name);
@@ -130,9 +130,9 @@ void TlmdxGraph::buildCommands()
     add(
         editMenu, QStringLiteral("&Verwijderen"),
         [this] {
-            if (!m_ask || m_image.isNull())
+            if (!m_at.ask || m_image.isNull())
                 return;
-            const MessageAnswer a = m_ask->ask(makeMessageRequest(
+            const MessageAnswer a = m_at.ask->ask(makeMessageRequest(
                 QStringLiteral("Afbeelding"), QStringLiteral("Afbeelding verwijderen ?"),
                 messageoption::kYesNo | messageoption::kQuestion));
             if (a.result == MessageResult::Yes)
@@ -169,15 +169,15 @@ void TlmdxGraph::buildCommands()
 void TlmdxGraph::updateCaption()
 {
     QString caption = QStringLiteral("Afbeelding");
-    if (m_file && m_file->fields.isValid(m_field))
-        caption += QStringLiteral(": ") + m_file->plainFieldName(m_field);
+    if (m_at.file && m_at.file->fields.isValid(m_at.field))
+        caption += QStringLiteral(": ") + m_at.file->plainFieldName(m_at.field);
     else if (!m_shownFile.isEmpty())
         caption += QStringLiteral(": ") + QFileInfo(m_shownFile).fileName();
-    if (m_readOnly)
+    if (m_at.readOnly)
         caption += QStringLiteral(" [alleen lezen]");
     setWindowTitle(caption);
     for (QAction* a : std::as_const(m_writeActions))
-        a->setEnabled(!m_readOnly && m_file);
+        a->setEnabled(!m_at.readOnly && m_at.file);
 }
 
 bool TlmdxGraph::loadFile(const QString& fileName)
@@ -185,8 +185,8 @@ bool TlmdxGraph::loadFile(const QString& fileName)
     m_image = picturefiles::load(fileName);
     m_state = sidefile::pictureState(fileName);
     m_shownFile = fileName;
-    if (m_image.isNull() && m_ask)
-        m_ask->ask(
+    if (m_image.isNull() && m_at.ask)
+        m_at.ask->ask(
             makeMessageRequest(QStringLiteral("Afbeelding"),
                                QStringLiteral("Afbeelding niet kunnen openen!\r\r") + fileName,
                                messageoption::kWarning, -1, 10000, MessageResult::Yes));
@@ -196,14 +196,9 @@ bool TlmdxGraph::loadFile(const QString& fileName)
 void TlmdxGraph::OpenForm(AddressFile& file, const QString& path, MessageAsker& ask,
                           int recordIndex, int field, bool readOnly)
 {
-    if (m_file && !CheckModified())
+    if (m_at.file && !CheckModified())
         return;
-    m_file = &file;
-    m_path = path;
-    m_ask = &ask;
-    m_record = recordIndex;
-    m_field = field;
-    m_readOnly = readOnly;
+    m_at = SideFileTarget{&file, path, &ask, recordIndex, field, readOnly};
     m_sourceFile.clear();
     m_shownFile.clear();
     m_modified = false;
@@ -225,11 +220,11 @@ void TlmdxGraph::OpenForm(AddressFile& file, const QString& path, MessageAsker& 
 
 void TlmdxGraph::OpenGraphFile(const QString& fileName, MessageAsker& ask)
 {
-    if (m_file && !CheckModified())
+    if (m_at.file && !CheckModified())
         return;
-    m_file = nullptr;
-    m_ask = &ask;
-    m_readOnly = true;
+    m_at.file = nullptr;
+    m_at.ask = &ask;
+    m_at.readOnly = true;
     m_modified = false;
     loadFile(fileName);
     updateCaption();
@@ -239,13 +234,13 @@ void TlmdxGraph::OpenGraphFile(const QString& fileName, MessageAsker& ask)
 
 bool TlmdxGraph::CheckModified()
 {
-    if (!m_modified || m_readOnly || !m_file)
+    if (!m_modified || m_at.readOnly || !m_at.file)
         return true;
     const bool automatic =
-        m_file->fields.isValid(m_field) && (m_file->fields.at(m_field).flags1() & 0x20);
+        m_at.file->fields.isValid(m_at.field) && (m_at.file->fields.at(m_at.field).flags1() & 0x20);
     if (automatic)
         return savePicture();
-    const MessageAnswer a = m_ask->ask(makeMessageRequest(
+    const MessageAnswer a = m_at.ask->ask(makeMessageRequest(
         QStringLiteral("Afbeelding"), QStringLiteral("De afbeelding is niet bewaard, Bewaren ?"),
         messageoption::kYesNo | messageoption::kCancel | messageoption::kQuestion));
     if (a.result == MessageResult::Cancel)
@@ -258,8 +253,8 @@ bool TlmdxGraph::CheckModified()
 
 void TlmdxGraph::releaseFile()
 {
-    m_file = nullptr;
-    m_ask = nullptr;
+    m_at.file = nullptr;
+    m_at.ask = nullptr;
     m_modified = false;
     hide();
 }
@@ -317,8 +312,8 @@ void TlmdxGraph::rotate(int code)
         return;
     m_image = picturefiles::rotateFlip(m_image, code);
     // A turned picture is a change to keep when the window is set to keep rotations.
-    if (m_file && !m_readOnly &&
-        (m_file->header.u8(AddressFileHeader::PictureOptionsOff) & kKeepRotation)) {
+    if (m_at.file && !m_at.readOnly &&
+        (m_at.file->header.u8(AddressFileHeader::PictureOptionsOff) & kKeepRotation)) {
         m_modified = true;
         m_pixelsChanged = true;
     }
@@ -327,7 +322,7 @@ void TlmdxGraph::rotate(int code)
 
 bool TlmdxGraph::openPicture(const QString& fileName)
 {
-    if (m_readOnly || !loadFile(fileName))
+    if (m_at.readOnly || !loadFile(fileName))
         return false;
     m_sourceFile = fileName;
     m_modified = true;
@@ -338,7 +333,7 @@ bool TlmdxGraph::openPicture(const QString& fileName)
 
 bool TlmdxGraph::pasteFromClipboard()
 {
-    if (m_readOnly || !m_file)
+    if (m_at.readOnly || !m_at.file)
         return false;
     const QImage image = QApplication::clipboard()->image();
     if (image.isNull())
@@ -360,10 +355,10 @@ void TlmdxGraph::copyToClipboard()
 
 bool TlmdxGraph::deletePicture()
 {
-    if (m_readOnly || !m_file)
+    if (m_at.readOnly || !m_at.file)
         return false;
-    SideFiles side(*m_file, m_path);
-    side.detach(m_record, m_field);
+    SideFiles side(*m_at.file, m_at.path);
+    side.detach(m_at.record, m_at.field);
     m_image = QImage();
     m_state = 0;
     m_sourceFile.clear();
@@ -371,22 +366,23 @@ bool TlmdxGraph::deletePicture()
     m_modified = false;
     m_pixelsChanged = false;
     showImage();
-    Q_EMIT pictureSaved(m_record, m_field);
+    Q_EMIT pictureSaved(m_at.record, m_at.field);
     return true;
 }
 
 bool TlmdxGraph::savePicture()
 {
-    if (!m_file || m_readOnly || !m_ask)
+    if (!m_at.file || m_at.readOnly || !m_at.ask)
         return false;
     if (!m_modified)
         return true;
     if (m_image.isNull())
         return deletePicture();
-    SideFiles side(*m_file, m_path);
+    SideFiles side(*m_at.file, m_at.path);
     if (!m_sourceFile.isEmpty() && !m_pixelsChanged) {
-        if (side.importFile(m_record, m_field, m_sourceFile) != SideFiles::ImportResult::Taken) {
-            ShowMessageCode(*m_ask, int(MessageCode::FileNotSavedNoAccess), m_sourceFile);
+        if (side.importFile(m_at.record, m_at.field, m_sourceFile) !=
+            SideFiles::ImportResult::Taken) {
+            ShowMessageCode(*m_at.ask, int(MessageCode::FileNotSavedNoAccess), m_sourceFile);
             return false;
         }
     } else {
@@ -394,7 +390,7 @@ bool TlmdxGraph::savePicture()
         bool bitmapAsJpeg = false;
         if (state == 1)
             bitmapAsJpeg =
-                m_ask
+                m_at.ask
                     ->ask(makeMessageRequest(
                         QStringLiteral("Afbeelding"),
                         QStringLiteral("Bewaar bitmap als JPG bestand (nee, is BMP bestand) ?"),
@@ -402,7 +398,7 @@ bool TlmdxGraph::savePicture()
                     .result == MessageResult::Yes;
         const PictureSavePlan plan = picturesave::plan(state, bitmapAsJpeg);
         if (plan.format == PictureSavePlan::Format::Unwritable) {
-            m_ask->ask(makeMessageRequest(
+            m_at.ask->ask(makeMessageRequest(
                 QStringLiteral("Afbeelding"),
                 QStringLiteral("Een metabestand (wmf/emf) kan hier niet worden bewaard."),
                 messageoption::kWarning));
@@ -417,9 +413,9 @@ bool TlmdxGraph::savePicture()
         const QString kept = keep.filePath(QStringLiteral("exif.jpg"));
         const bool hasOld = plan.keepExif && !old.isEmpty() && QFile::copy(old, kept);
         QString target;
-        if (bytes.isEmpty() || !side.store(m_record, m_field, plan.state, bytes, &target)) {
-            ShowMessageCode(*m_ask, int(MessageCode::FileNotSavedNoAccess),
-                            side.nameFor(m_record, m_field, plan.state));
+        if (bytes.isEmpty() || !side.store(m_at.record, m_at.field, plan.state, bytes, &target)) {
+            ShowMessageCode(*m_at.ask, int(MessageCode::FileNotSavedNoAccess),
+                            side.nameFor(m_at.record, m_at.field, plan.state));
             return false;
         }
         if (hasOld)
@@ -432,8 +428,8 @@ bool TlmdxGraph::savePicture()
         m_shownFile = target;
     }
     if (!m_sourceFile.isEmpty() &&
-        !(m_file->header.u8(AddressFileHeader::PictureOptionsOff) & kDoNotAskSourceDelete)) {
-        const MessageAnswer a = m_ask->ask(makeMessageRequest(
+        !(m_at.file->header.u8(AddressFileHeader::PictureOptionsOff) & kDoNotAskSourceDelete)) {
+        const MessageAnswer a = m_at.ask->ask(makeMessageRequest(
             QStringLiteral("Afbeelding"),
             QStringLiteral("Bronbestand verwijderen ?\r\r") + m_sourceFile,
             messageoption::kYesNo | messageoption::kQuestion, -1, 0, MessageResult::No));
@@ -443,7 +439,7 @@ bool TlmdxGraph::savePicture()
     m_sourceFile.clear();
     m_modified = false;
     m_pixelsChanged = false;
-    Q_EMIT pictureSaved(m_record, m_field);
+    Q_EMIT pictureSaved(m_at.record, m_at.field);
     return true;
 }
 
@@ -479,7 +475,7 @@ void TlmdxGraph::closeEvent(QCloseEvent* event)
 
 void TlmdxGraph::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!m_readOnly && m_file && event->mimeData()->hasUrls())
+    if (!m_at.readOnly && m_at.file && event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "sidefiletarget.h"
 #include <QImage>
+
 #include <QMainWindow>
 
 class AddressFile;
@@ -46,8 +48,8 @@ public:
     bool exportTo(const QString& fileName);
 
     const QImage& picture() const { return m_image; }
-    int recordIndex() const { return m_record; }
-    int field() const { return m_field; }
+    int recordIndex() const { return m_at.record; }
+    int field() const { return m_at.field; }
     int zoom() const { return m_zoom; }
     bool isModified() const { return m_modified; }
     const QString& shownFile() const { return m_shownFile; }
@@ -70,12 +72,7 @@ private:
     void showInfo();
     bool loadFile(const QString& fileName);
 
-    AddressFile* m_file = nullptr;
-    QString m_path;
-    MessageAsker* m_ask = nullptr;
-    int m_record = 0;
-    int m_field = 0;
-    bool m_readOnly = false;
+    SideFileTarget m_at;
     QImage m_image;
     int m_state = 0;      // the format of the picture shown
     QString m_shownFile;  // the file the picture came from
