@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTimer>
 
 using namespace mainwindowdetail;
@@ -147,13 +148,32 @@ void TSDIAppForm::copyFileWithDialog()
         return;
     const QString path = filePath();
     const QString folder = QFileInfo(path).absolutePath();
-    QString proposed = m_settings.LeesString(QStringLiteral("KopieMap"));
-    if (!proposed.isEmpty() && !QFileInfo(proposed).isDir()) {
-        m_settings.SchrijfString(QStringLiteral("KopieMap"), QString());
-        proposed.clear();
+    // A file that is read-only because its folder may not be written is rescued by a copy
+    // in a folder that may, and the program goes on with the copy.
+    const bool systemCopy = isReadOnly() && !QFileInfo(folder).isWritable();
+    if (systemCopy) {
+        const MessageAnswer answer = m_asker->ask(makeMessageRequest(
+            QStringLiteral("Alleen lezen opheffen"),
+            QStringLiteral("Dit bestand staat in een beveiligde map:\r\r") + folder +
+                QStringLiteral("\r\r\"Alleen lezen\" mogelijk. Kopiëren naar andere map?"),
+            messageoption::kYesNo | messageoption::kQuestion, 3610));
+        if (answer.result != MessageResult::Yes)
+            return;
     }
-    if (proposed.isEmpty())
-        proposed = folder;
+    QString proposed;
+    if (systemCopy) {
+        proposed = m_paths.Workmap();
+        if (proposed.isEmpty() || !QFileInfo(proposed).isWritable())
+            proposed = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    } else {
+        proposed = m_settings.LeesString(QStringLiteral("KopieMap"));
+        if (!proposed.isEmpty() && !QFileInfo(proposed).isDir()) {
+            m_settings.SchrijfString(QStringLiteral("KopieMap"), QString());
+            proposed.clear();
+        }
+        if (proposed.isEmpty())
+            proposed = folder;
+    }
     const int lastMode = m_settings.LeesInteger(QStringLiteral("KS"));
     const bool fileFields = FileCopier::hasFileFields(*m_file);
     const bool gatherOffered = fileFields || !FileCopier::externalFiles(*m_file).isEmpty();
@@ -167,7 +187,7 @@ void TSDIAppForm::copyFileWithDialog()
         WaitCursor wait;
         return copier.run(mode, dialog.targetFolder(), dialog.copyExternal());
     }();
-    if (mode != FileCopier::Mode::Gather) {
+    if (mode != FileCopier::Mode::Gather && !systemCopy) {
         m_settings.SchrijfString(QStringLiteral("KopieMap"), dialog.targetFolder());
         m_settings.SchrijfInteger(QStringLiteral("KS"),
                                   dialog.mode() | (dialog.copyExternal() ? 0x80 : 0));
@@ -193,6 +213,12 @@ void TSDIAppForm::copyFileWithDialog()
         markChanged(ChangeBits::kRecordData);
         SaveFile();
         m_grid->reload();
+    }
+    if (systemCopy && r.status == FileCopier::Status::Done) {
+        const QString copy = QDir(dialog.targetFolder()).filePath(QFileInfo(path).fileName());
+        loadFile(copy, true);
+        ShowMessageCode(*m_asker, int(MessageCode::Done));
+        return;
     }
     if (r.reloadSource) {
         // The newer copy replaced the file on disk: read it again, on the same record.

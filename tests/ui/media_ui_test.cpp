@@ -7,6 +7,7 @@
 #include "storage/addressfilereader.h"
 #include "storage/addressfilewriter.h"
 #include "storage/programsettings.h"
+#include "ui/copylx3.h"
 #include "ui/editmemo.h"
 #include "ui/exifinfo.h"
 #include "ui/lmdxgraph.h"
@@ -19,6 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -292,4 +296,29 @@ TEST(MainWindowMedia, a_journal_left_by_an_unsaved_session_is_replayed_after_ask
     const SideFiles side(*reread.file, path);
     EXPECT_EQ(side.state(2, kPicture), 4);
     EXPECT_FALSE(QFileInfo::exists(FileJournal::pathFor(dir.path() + u'/', 0x11223344)));
+}
+
+TEST(CopyDialog, ok_needs_another_folder_and_gather_needs_none)
+{
+    QTemporaryDir dir;
+    QTemporaryDir other;
+    TCopyLX3 dialog(QStringLiteral("adres"), dir.path(), dir.path(), 0x81, true, true, false);
+    EXPECT_EQ(dialog.mode(), 1); // "Synchroniseren" as last time
+    EXPECT_TRUE(dialog.copyExternal());
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    dialog.folderEdit()->setText(other.path());
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    dialog.folderEdit()->setText(dir.path() + QStringLiteral("/"));
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    auto* gather = uitest::withText<QRadioButton>(&dialog, "Externe bestanden naar LX3 map");
+    ASSERT_TRUE(gather);
+    gather->click();
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    EXPECT_FALSE(dialog.folderEdit()->isEnabled());
+    EXPECT_FALSE(dialog.copyExternal());
+
+    // A read-only file can only be copied.
+    TCopyLX3 readOnly(QStringLiteral("adres"), dir.path(), other.path(), 0x01, true, true, true);
+    EXPECT_EQ(readOnly.mode(), 0);
+    EXPECT_FALSE(uitest::withText<QRadioButton>(&readOnly, "Synchroniseren")->isEnabled());
 }
