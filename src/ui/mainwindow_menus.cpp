@@ -130,6 +130,13 @@ void TSDIAppForm::showColumnMenu(int column, const QPoint& globalPos)
 
     if (field > 0 && field <= m_file->fields.count()) {
         const FieldDef& def = m_file->fields.at(field);
+        if (def.type() == 11)
+            addToggle(QStringLiteral("Toon afbeeldingen"), def.u8(FieldDef::Flags18Off) & 0x01,
+                      [field](AddressFile& file) {
+                          FieldDef& d = file.fields.at(field);
+                          d.setU8(FieldDef::Flags18Off, d.u8(FieldDef::Flags18Off) ^ 0x01);
+                          return false;
+                      });
         if (m_file->fields.IsFieldKind(19, field))
             addToggle(QStringLiteral("Regelterugloop"), def.flags1() & kWordWrap,
                       [field](AddressFile& file) {
