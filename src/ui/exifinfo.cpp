@@ -1,11 +1,15 @@
 #include "exifinfo.h"
 
+#include "core/messageasker.h"
+#include "core/messagecatalogue.h"
 #include "media/exifdata.h"
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -40,6 +44,17 @@ TExifInfo::TExifInfo(QWidget* parent)
     layout->addWidget(m_list, 1);
     layout->addWidget(m_thumbnail, 0, Qt::AlignHCenter);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    m_editGps =
+        buttons->addButton(QStringLiteral("Bewerk GPS positie …"), QDialogButtonBox::ActionRole);
+    m_editGps->setEnabled(false);
+    connect(m_editGps, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const QString typed =
+            QInputDialog::getText(this, QStringLiteral("Bewerk GPS positie …"),
+                                  QStringLiteral("Lat, Lon:"), QLineEdit::Normal, QString(), &ok);
+        if (ok)
+            editGps(typed);
+    });
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Sluiten"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -48,10 +63,54 @@ TExifInfo::TExifInfo(QWidget* parent)
     resize(460, 480);
 }
 
+void TExifInfo::setAsker(MessageAsker* ask)
+{
+    m_ask = ask;
+    m_editGps->setEnabled(m_ask && QFileInfo(m_file).isWritable());
+}
+
+bool TExifInfo::editGps(const QString& typed)
+{
+    if (!m_ask || !QFileInfo(m_file).isWritable())
+        return false;
+    const auto confirm = [this](const QString& text) {
+        return m_ask
+                   ->ask(makeMessageRequest(QStringLiteral("GPS"), text,
+                                            messageoption::kYesNo | messageoption::kQuestion))
+                   .result == MessageResult::Yes;
+    };
+    bool written = false;
+    if (typed.trimmed().isEmpty()) {
+        if (!confirm(QStringLiteral("GPS coördinaten verwijderen ?")))
+            return false;
+        written = exif::writeGps(m_file, std::nullopt, std::nullopt);
+    } else {
+        double lat = 0;
+        double lon = 0;
+        if (const int code = exif::parseGpsInput(typed, &lat, &lon)) {
+            ShowMessageCode(*m_ask, code);
+            return false;
+        }
+        if (!confirm(QStringLiteral("Nieuwe GPS coördinaten instellen ?\r\rLat: ") +
+                     QString::number(lat, 'f', 6) + QStringLiteral(" Lon: ") +
+                     QString::number(lon, 'f', 6)))
+            return false;
+        written = exif::writeGps(m_file, lat, lon);
+    }
+    if (!written) {
+        ShowMessageCode(*m_ask, int(MessageCode::FileNotSavedNoAccess), m_file);
+        return false;
+    }
+    showFile(m_file, m_size);
+    return true;
+}
+
 void TExifInfo::showFile(const QString& fileName, QSize size)
 {
     m_list->clear();
     m_file = fileName;
+    m_size = size;
+    m_editGps->setEnabled(m_ask && QFileInfo(fileName).isWritable());
     m_mapLink.clear();
     auto section = [this](const QString& caption) {
         auto* item = new QTreeWidgetItem(m_list, {caption});

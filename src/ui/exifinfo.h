@@ -2,7 +2,9 @@
 
 #include <QDialog>
 
+class MessageAsker;
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -20,12 +22,20 @@ public:
     QTreeWidget* list() const { return m_list; }
     /// The text of a row by its caption, for tests ("" when there is none).
     QString rowText(const QString& caption) const;
+    /// Questions and reports of the GPS editing go through `ask`; without one it is not offered.
+    void setAsker(MessageAsker* ask);
+    /// "Bewerk GPS positie …" with the text the user typed ("" removes the position); false
+    /// when nothing was written.
+    bool editGps(const QString& typed);
 
 private:
     void rowActivated(QTreeWidgetItem* item);
 
     QTreeWidget* m_list;
     QLabel* m_thumbnail;
+    QPushButton* m_editGps;
+    MessageAsker* m_ask = nullptr;
+    QSize m_size;
     QString m_file;
     QString m_mapLink;
 };

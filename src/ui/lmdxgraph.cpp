@@ -461,6 +461,9 @@ void TlmdxGraph::showInfo()
     auto* info = new TExifInfo(this);
     info->setAttribute(Qt::WA_DeleteOnClose);
     info->showFile(m_shownFile, m_image.size());
+    // Only a picture of the field (not a viewed file) may get another position.
+    if (m_at.file && !m_at.readOnly)
+        info->setAsker(m_at.ask);
     info->show();
 }
 

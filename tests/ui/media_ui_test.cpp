@@ -263,6 +263,19 @@ TEST(ExifWindow, lists_the_file_and_exif_rows)
     EXPECT_EQ(info.rowText(QStringLiteral("Orientatie")), QStringLiteral("180° gedraaid"));
     EXPECT_EQ(info.rowText(QStringLiteral("GPS positie")),
               QStringLiteral("52°30'0.00\"N 4°15'0.00\"E"));
+    // Editing the position: a wrong one is refused, a new one asked and written.
+    ScriptedAsker ask({MessageAnswer{MessageResult::Yes}, MessageAnswer{MessageResult::Yes},
+                       MessageAnswer{MessageResult::Yes}});
+    info.setAsker(&ask);
+    EXPECT_FALSE(info.editGps(QStringLiteral("95, 4")));
+    EXPECT_EQ(ask.asked().last().text, QStringLiteral("Ongeldige Breedtegraad (Latitude) !"));
+    ASSERT_TRUE(info.editGps(QStringLiteral("-33.5, 151.25")));
+    EXPECT_EQ(info.rowText(QStringLiteral("GPS positie")),
+              QStringLiteral("33°30'0.00\"S 151°15'0.00\"E"));
+    ASSERT_TRUE(info.editGps(QString()));
+    EXPECT_EQ(ask.asked().last().text, QStringLiteral("GPS coördinaten verwijderen ?"));
+    EXPECT_EQ(info.rowText(QStringLiteral("GPS positie")), QStringLiteral("Niet aanwezig"));
+
     TExifInfo empty;
     empty.showFile(QString(), QSize());
     EXPECT_EQ(empty.list()->topLevelItemCount(), 1);
