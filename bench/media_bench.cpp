@@ -263,6 +263,7 @@ int screenshots(const QString& outDir)
     TExifInfo info;
     info.move(60, 40);
     info.showFile(SideFiles(*loaded.file, path).path(3, kPicture), graph.picture().size());
+    info.setAsker(ask.get());
     info.show();
     shoot(&info, QDir(outDir).filePath(QStringLiteral("screenshot-afbeelding-informatie.png")));
     info.hide();
