@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include "media/exifdata.h"
@@ -34,8 +36,10 @@ namespace {
 
 constexpr int kMinZoom = 5;
 constexpr int kMaxZoom = 500;
+constexpr quint8 kKeepSettings = 0x01;
 constexpr quint8 kDoNotAskSourceDelete = 0x04;
 constexpr quint8 kKeepRotation = 0x08;
+constexpr quint8 kAlwaysOnTop = 0x80;
 
 QByteArray encode(const QImage& image, const char* format, int quality)
 {
@@ -164,6 +168,42 @@ void TlmdxGraph::buildCommands()
         viewMenu, QStringLiteral("Horizontaal Spiegelen"), [this] { rotate(4); }, false, false);
     add(
         viewMenu, QStringLiteral("Verticaal spiegelen"), [this] { rotate(6); }, false, false);
+    add(
+        editMenu, QStringLiteral("Omzetten naar JPG"), [this] { convertToJpeg(); }, true, false);
+    add(
+        fileMenu, QStringLiteral("Met standaard programma open"),
+        [this] {
+            if (!m_shownFile.isEmpty())
+                QDesktopServices::openUrl(QUrl::fromLocalFile(m_shownFile));
+        },
+        false, false);
+    QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("&Opties"));
+    const struct
+    {
+        const char* text;
+        quint8 bit;
+        bool set; // the option is on while the bit is set (else while it is clear)
+    } options[] = {
+        {"Be&waar instellingen", kKeepSettings, true},
+        {"Vraag: Bronbestand verwijderen", kDoNotAskSourceDelete, false},
+        {"Rotatie van afbeelding bewaren", kKeepRotation, true},
+        {"Altijd &zichtbaar", kAlwaysOnTop, true},
+    };
+    for (const auto& o : options) {
+        QAction* a = optionsMenu->addAction(QString::fromUtf8(o.text));
+        a->setCheckable(true);
+        const quint8 bit = o.bit;
+        const bool set = o.set;
+        connect(a, &QAction::toggled, this, [this, bit, set](bool on) {
+            m_options = (on == set) ? quint8(m_options | bit) : quint8(m_options & ~bit);
+            if (bit == kAlwaysOnTop) {
+                setWindowFlag(Qt::WindowStaysOnTopHint, on);
+                if (m_at.file)
+                    show();
+            }
+        });
+        m_optionActions.append({a, bit, set});
+    }
 }
 
 void TlmdxGraph::updateCaption()
@@ -199,6 +239,11 @@ void TlmdxGraph::OpenForm(AddressFile& file, const QString& path, MessageAsker& 
     if (m_at.file && !CheckModified())
         return;
     m_at = SideFileTarget{&file, path, &ask, recordIndex, field, readOnly};
+    m_options = file.header.u8(AddressFileHeader::PictureOptionsOff);
+    for (const OptionAction& o : std::as_const(m_optionActions)) {
+        const QSignalBlocker block(o.action);
+        o.action->setChecked(bool(m_options & o.bit) == o.set);
+    }
     m_sourceFile.clear();
     m_shownFile.clear();
     m_modified = false;
@@ -248,6 +293,47 @@ bool TlmdxGraph::CheckModified()
     if (a.result == MessageResult::Yes)
         return savePicture();
     m_modified = false;
+    return true;
+}
+
+void TlmdxGraph::storeOptions()
+{
+    if (!m_at.file || m_at.readOnly)
+        return;
+    // The options stay with the file only when "Be&waar instellingen" is checked.
+    const quint8 stored = (m_options & kKeepSettings) ? m_options : 0;
+    if (m_at.file->header.u8(AddressFileHeader::PictureOptionsOff) == stored)
+        return;
+    m_at.file->header.setU8(AddressFileHeader::PictureOptionsOff, stored);
+    Q_EMIT optionsChanged();
+}
+
+bool TlmdxGraph::convertToJpeg()
+{
+    if (!m_at.file || m_at.readOnly || m_image.isNull() || m_state == 4 || m_state == 5 ||
+        m_state == 2 || m_state == 6 || !m_at.ask)
+        return false;
+    const QString extension = QFileInfo(m_shownFile).suffix();
+    const MessageAnswer a = m_at.ask->ask(makeMessageRequest(
+        QStringLiteral("Afbeelding"),
+        QStringLiteral("Bestandtype .") + extension + QStringLiteral(" omzetten naar .jpg ?"),
+        messageoption::kYesNo | messageoption::kQuestion));
+    if (a.result != MessageResult::Yes)
+        return false;
+    SideFiles side(*m_at.file, m_at.path);
+    QString target;
+    const QByteArray bytes = encode(m_image, "jpg", picturesave::kJpegQuality);
+    if (bytes.isEmpty() || !side.store(m_at.record, m_at.field, 4, bytes, &target)) {
+        ShowMessageCode(*m_at.ask, int(MessageCode::FileNotSavedNoAccess),
+                        side.nameFor(m_at.record, m_at.field, 4));
+        return false;
+    }
+    m_state = 4;
+    m_shownFile = target;
+    m_sourceFile.clear();
+    m_modified = false;
+    m_pixelsChanged = false;
+    Q_EMIT pictureSaved(m_at.record, m_at.field);
     return true;
 }
 
@@ -312,8 +398,7 @@ void TlmdxGraph::rotate(int code)
         return;
     m_image = picturefiles::rotateFlip(m_image, code);
     // A turned picture is a change to keep when the window is set to keep rotations.
-    if (m_at.file && !m_at.readOnly &&
-        (m_at.file->header.u8(AddressFileHeader::PictureOptionsOff) & kKeepRotation)) {
+    if (m_at.file && !m_at.readOnly && (m_options & kKeepRotation)) {
         m_modified = true;
         m_pixelsChanged = true;
     }
@@ -427,8 +512,7 @@ bool TlmdxGraph::savePicture()
         m_state = plan.state;
         m_shownFile = target;
     }
-    if (!m_sourceFile.isEmpty() &&
-        !(m_at.file->header.u8(AddressFileHeader::PictureOptionsOff) & kDoNotAskSourceDelete)) {
+    if (!m_sourceFile.isEmpty() && !(m_options & kDoNotAskSourceDelete)) {
         const MessageAnswer a = m_at.ask->ask(makeMessageRequest(
             QStringLiteral("Afbeelding"),
             QStringLiteral("Bronbestand verwijderen ?\r\r") + m_sourceFile,
@@ -473,6 +557,7 @@ void TlmdxGraph::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    storeOptions();
     QMainWindow::closeEvent(event);
 }
 

@@ -46,6 +46,11 @@ public:
     void copyToClipboard();
     bool pasteFromClipboard();
     bool exportTo(const QString& fileName);
+    /// "Omzetten naar JPG": the picture becomes a JPEG (state 4), the old format's file goes.
+    bool convertToJpeg();
+    /// Writes the window's options to the file's header (all off unless they are to be kept).
+    void storeOptions();
+    quint8 options() const { return m_options; }
 
     const QImage& picture() const { return m_image; }
     int recordIndex() const { return m_at.record; }
@@ -57,6 +62,8 @@ public:
 Q_SIGNALS:
     /// The field's picture or state changed on disk.
     void pictureSaved(int recordIndex, int field);
+    /// The picture options in the file's header changed.
+    void optionsChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -85,4 +92,12 @@ private:
     QLabel* m_view;
     QSlider* m_zoomBar;
     QList<QAction*> m_writeActions;
+    struct OptionAction
+    {
+        QAction* action;
+        quint8 bit;
+        bool set;
+    };
+    QList<OptionAction> m_optionActions;
+    quint8 m_options = 0; // the options of header byte 121 while the window is open
 };

@@ -74,6 +74,10 @@ void TSDIAppForm::openSideFile(int index, int field)
             m_graph = new TlmdxGraph(this);
             connect(m_graph, &TlmdxGraph::pictureSaved, this,
                     [this](int record, int f) { sideFileChanged(record, f); });
+            connect(m_graph, &TlmdxGraph::optionsChanged, this, [this] {
+                markChanged(ChangeBits::kSettings);
+                UpdateCaptionAndCommands();
+            });
         }
         m_graph->OpenForm(*m_file, path, *m_asker, index, field, readOnly);
     }

@@ -243,6 +243,21 @@ TEST(PictureWindow, rotate_save_and_delete)
     EXPECT_FALSE(QFileInfo::exists(saved));
     EXPECT_TRUE(QFileInfo::exists(png)); // the option says: do not ask, keep the source
 
+    // "Omzetten naar JPG" after its question.
+    ask.push(MessageAnswer{MessageResult::Yes});
+    const QString pngSide = side.path(2, kPicture);
+    ASSERT_TRUE(window.convertToJpeg());
+    EXPECT_EQ(side.state(2, kPicture), 4);
+    EXPECT_FALSE(QFileInfo::exists(pngSide));
+    EXPECT_EQ(QImage(side.path(2, kPicture)).size(), QSize(64, 64));
+
+    // The options go back to the header: all off, as "Be&waar instellingen" is not checked.
+    int optionChanges = 0;
+    QObject::connect(&window, &TlmdxGraph::optionsChanged, [&] { ++optionChanges; });
+    window.storeOptions();
+    EXPECT_EQ(file->header.u8(AddressFileHeader::PictureOptionsOff), 0);
+    EXPECT_EQ(optionChanges, 1);
+
     ASSERT_TRUE(window.deletePicture());
     EXPECT_EQ(side.state(2, kPicture), 0);
     EXPECT_TRUE(side.allNames(2, kPicture).size() == 10);
