@@ -53,6 +53,13 @@ QString folderOf(const QString& addressFilePath)
 
 namespace {
 
+QString withSlash(QString folder)
+{
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
 QString withSuffix(const QString& name, int suffixLength, const QString& suffix)
 {
     // folder + 16 hex digits + suffix + extension: the suffix sits before the extension.
@@ -67,17 +74,11 @@ SideFiles::SideFiles(AddressFile& file, const QString& addressFilePath)
 {}
 
 SideFiles::SideFiles(AddressFile& file, InFolder folder)
-    : m_file(file), m_folder(std::move(folder.folder)),
-      m_journal(new FileJournal(m_folder, file.header.fileId()))
-{
-    if (!m_folder.isEmpty() && !m_folder.endsWith(u'/'))
-        m_folder += u'/';
-}
+    : m_file(file), m_folder(withSlash(std::move(folder.folder))),
+      m_journal(std::make_unique<FileJournal>(m_folder, file.header.fileId()))
+{}
 
-SideFiles::~SideFiles()
-{
-    delete m_journal;
-}
+SideFiles::~SideFiles() = default;
 
 bool SideFiles::isSideFileField(int field) const
 {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class AddressFile;
 class FileJournal;
@@ -108,7 +109,7 @@ public:
 private:
     AddressFile& m_file;
     QString m_folder;
-    FileJournal* m_journal;
+    std::unique_ptr<FileJournal> m_journal;
 };
 
 /// The side file of record `recordIndex`, field `field` of an address file stored at
