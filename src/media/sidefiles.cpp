@@ -258,3 +258,52 @@ QString sideFilePath(AddressFile& file, const QString& addressFilePath, int reco
 {
     return SideFiles(file, addressFilePath).path(recordIndex, field);
 }
+
+SideFileNames SideFileNames::of(const AddressFile& file, const QString& addressFilePath)
+{
+    SideFileNames names;
+    names.folder = sidefile::folderOf(addressFilePath);
+    names.fileId = file.header.fileId();
+    // Files without memo or picture fields have no side files to follow.
+    const SideFiles side(const_cast<AddressFile&>(file), SideFiles::InFolder{names.folder});
+    bool any = false;
+    for (int f = 1; f <= file.fields.count() && !any; ++f)
+        any = side.isSideFileField(f);
+    if (!any)
+        return names;
+    names.recordIds.reserve(size_t(file.records.count()));
+    for (int i = 0; i < file.records.count(); ++i)
+        names.recordIds.push_back(file.records.RecordAt(i).RecID());
+    return names;
+}
+
+QStringList SideFileNames::carryTo(AddressFile& file, const QString& addressFilePath, bool move,
+                                   QStringList* errors) const
+{
+    QStringList written;
+    if (folder.isEmpty())
+        return written;
+    const SideFiles now(file, addressFilePath);
+    const int count = std::min(file.records.count(), int(recordIds.size()));
+    for (int i = 1; i < count; ++i)
+        for (int f = 1; f <= file.fields.count(); ++f) {
+            const int state = now.state(i, f);
+            if (state == 0)
+                continue;
+            const FieldDef& d = file.fields.at(f);
+            const QString from =
+                TFilePaden::sideFileName(folder, quint32(fileId), quint32(recordIds[size_t(i)]), d,
+                                         sidefile::kindOf(d.type(), state));
+            const QString to = now.nameFor(i, f, state);
+            if (from.isEmpty() || to.isEmpty() || from == to || !QFileInfo(from).isFile())
+                continue;
+            QString error;
+            if (move && !QFileInfo::exists(to) && QFile::rename(from, to))
+                written.append(to);
+            else if (safecopy::copyFile(from, to, QString(), &error))
+                written.append(to);
+            else if (errors)
+                errors->append(error);
+        }
+    return written;
+}

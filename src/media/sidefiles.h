@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class AddressFile;
 class FileJournal;
@@ -110,6 +111,23 @@ private:
     AddressFile& m_file;
     QString m_folder;
     std::unique_ptr<FileJournal> m_journal;
+};
+
+/// Where the side files of an address file are before a save that changes their names (a new
+/// folder, a new file ID, renumbered record IDs).
+struct SideFileNames
+{
+    QString folder;
+    qint32 fileId = 0;
+    std::vector<qint32> recordIds; // by list index
+    /// Notes the names as they are now.
+    static SideFileNames of(const AddressFile& file, const QString& addressFilePath);
+    /// Brings every side file from its name noted here to the name it has now in `file` at
+    /// `addressFilePath`: copied when the old address file stays and still refers to the old
+    /// names, moved (`move`) when the address file was replaced in place. Returns the names
+    /// written; `errors` gets the Dutch reasons of failures.
+    QStringList carryTo(AddressFile& file, const QString& addressFilePath, bool move,
+                        QStringList* errors = nullptr) const;
 };
 
 /// The side file of record `recordIndex`, field `field` of an address file stored at

@@ -24,6 +24,7 @@ class QLabel;
 class QTimer;
 class RecordEditor;
 class RecordGrid;
+struct SideFileNames;
 class TEditMemo;
 class TlmdxGraph;
 class TNewEdit;
@@ -271,6 +272,8 @@ private:
     void mediaFileClosing();
     void mediaFileLoaded();
     void mediaFileSaved();
+    /// After a save to `path`: side files follow a new file ID, folder or record numbering.
+    void carrySideFiles(const SideFileNames& before, const QString& path);
     /// "&Kopieer bestand ...".
     void copyFileWithDialog();
 

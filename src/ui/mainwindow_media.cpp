@@ -143,6 +143,20 @@ void TSDIAppForm::mediaFileSaved()
         SideFiles(*m_file, filePath()).journal().clear();
 }
 
+void TSDIAppForm::carrySideFiles(const SideFileNames& before, const QString& path)
+{
+    if (!m_file)
+        return;
+    // Saved over the open file, the old names belong to nobody any more; saved elsewhere, the
+    // old file on disk still uses them.
+    const bool inPlace =
+        QFileInfo(path).absoluteFilePath() == QFileInfo(m_openPath).absoluteFilePath();
+    QStringList errors;
+    before.carryTo(*m_file, path, inPlace, &errors);
+    if (!errors.isEmpty())
+        ShowMessageCode(*m_asker, int(MessageCode::CopyFailed));
+}
+
 void TSDIAppForm::copyFileWithDialog()
 {
     if (!m_file || filePath().isEmpty())

@@ -250,3 +250,37 @@ TEST_F(SideFilesTest, the_simple_search_finds_words_in_memo_files)
     search.resetPosition();
     EXPECT_EQ(search.run(*file, SimpleSearchMode::Search).row, 0);
 }
+
+TEST_F(SideFilesTest, side_files_follow_a_new_name_file_id_and_record_ids)
+{
+    SideFiles side(*file, path);
+    ASSERT_EQ(side.importFile(1, kPicture, source(QStringLiteral("p.png"), QByteArray(130, 'p'))),
+              SideFiles::ImportResult::Taken);
+    ASSERT_EQ(side.importFile(3, kMemo, source(QStringLiteral("m.txt"), "memo")),
+              SideFiles::ImportResult::Taken);
+    const QString oldPicture = side.path(1, kPicture);
+    const SideFileNames before = SideFileNames::of(*file, path);
+    // Saved elsewhere with a new file ID and the record IDs renumbered.
+    QTemporaryDir elsewhere;
+    const QString newPath = elsewhere.filePath(QStringLiteral("kopie.LX3"));
+    file->header.setFileId(0x22222222);
+    for (int i = 1; i <= 3; ++i)
+        file->records.RecordAt(i).setRecID(i - 1);
+    QStringList errors;
+    const QStringList written = before.carryTo(*file, newPath, false, &errors);
+    EXPECT_TRUE(errors.isEmpty());
+    ASSERT_EQ(written.size(), 2);
+    const SideFiles after(*file, newPath);
+    EXPECT_TRUE(after.path(1, kPicture).endsWith(QStringLiteral("222222220000000003.png")));
+    EXPECT_EQ(readBytes(after.path(1, kPicture)), QByteArray(130, 'p'));
+    EXPECT_EQ(readBytes(after.path(3, kMemo)), "memo");
+    EXPECT_TRUE(QFileInfo::exists(oldPicture)); // the old file still refers to it
+
+    // Renumbered again in place: the files move.
+    const SideFileNames inPlace = SideFileNames::of(*file, newPath);
+    const QString moved = after.path(1, kPicture);
+    file->records.RecordAt(1).setRecID(40);
+    ASSERT_EQ(inPlace.carryTo(*file, newPath, true).size(), 1); // only record 1 changed
+    EXPECT_FALSE(QFileInfo::exists(moved));
+    EXPECT_EQ(readBytes(after.path(1, kPicture)), QByteArray(130, 'p'));
+}

@@ -17,6 +17,7 @@
 #include "uitestsupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -349,4 +350,33 @@ TEST(CopyDialog, ok_needs_another_folder_and_gather_needs_none)
     TCopyLX3 readOnly(QStringLiteral("adres"), dir.path(), other.path(), 0x01, true, true, true);
     EXPECT_EQ(readOnly.mode(), 0);
     EXPECT_FALSE(uitest::withText<QRadioButton>(&readOnly, "Synchroniseren")->isEnabled());
+}
+
+TEST(MainWindowMedia, save_as_takes_the_side_files_along)
+{
+    QTemporaryDir dir;
+    QTemporaryDir other;
+    const QString path = dir.filePath(QStringLiteral("adres.LX3"));
+    {
+        auto file = mediaFile();
+        SideFiles side(*file, path);
+        ASSERT_EQ(side.importFile(1, kPicture, redJpeg(dir.filePath(QStringLiteral("r.jpg")), 0)),
+                  SideFiles::ImportResult::Taken);
+        ASSERT_TRUE(SaveAddressFile(*file, path).ok);
+        side.journal().clear();
+    }
+    TMyReg settings(dir.filePath(QStringLiteral("lumidex.ini")));
+    ScriptedAsker ask;
+    TSDIAppForm window(settings, &ask);
+    ASSERT_TRUE(window.OpenFile(path));
+    const QString copy = other.filePath(QStringLiteral("kopie.LX3"));
+    ASSERT_TRUE(window.SaveFileAs(copy));
+    ASSERT_NE(window.file()->header.fileId(), 0x11223344); // a new identity
+    const SideFiles side(*window.file(), copy);
+    const QString picture = side.path(1, kPicture);
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_TRUE(picture.startsWith(other.path()));
+    EXPECT_EQ(QImage(picture).size(), QSize(40, 20));
+    // The first file keeps its own.
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("11223344*.jpg")}).size(), 1);
 }
