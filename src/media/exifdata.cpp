@@ -1,6 +1,8 @@
 #include "exifdata.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
 #include <cmath>
 #include <exiv2/exiv2.hpp>
 
@@ -258,6 +260,33 @@ QString flashText(int flash)
         break;
     }
     return out;
+}
+
+int parseGpsInput(const QString& text, double* latitude, double* longitude)
+{
+    QString t = text.trimmed();
+    QStringList parts;
+    if (t.contains(u';'))
+        parts = t.split(u';');
+    else if (t.count(u',') == 1)
+        parts = t.split(u',');
+    else
+        parts = t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (parts.size() != 2)
+        return 180;
+    bool okLat = false;
+    bool okLon = false;
+    const double lat = parts[0].trimmed().replace(u',', u'.').toDouble(&okLat);
+    const double lon = parts[1].trimmed().replace(u',', u'.').toDouble(&okLon);
+    if (!okLat || !okLon || !std::isfinite(lat) || !std::isfinite(lon))
+        return 180;
+    if (std::fabs(lat) > 90)
+        return 181;
+    if (std::fabs(lon) > 180)
+        return 182;
+    *latitude = lat;
+    *longitude = lon;
+    return 0;
 }
 
 QString summaryLines(const ExifSummary& s)

@@ -49,6 +49,11 @@ QString exposureText(const ExifSummary& summary);
 /// "Ja"/"Nee" with ", Flits aan" / ", Flits uit" / ", Automatisch" from the flash tag.
 QString flashText(int flash);
 
+/// Reads a position typed as "latitude, longitude" in decimal degrees (a decimal comma is
+/// taken when the parts are separated by a semicolon or a blank). Returns 0, or the message code
+/// of the fault: 180 unreadable, 181 latitude outside -90..90, 182 longitude outside -180..180.
+int parseGpsInput(const QString& text, double* latitude, double* longitude);
+
 /// The `key: value` lines the command-line tool prints (camera, date, orientation, gps).
 QString summaryLines(const ExifSummary& summary);
 

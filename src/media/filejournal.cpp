@@ -13,6 +13,10 @@
 
 namespace {
 
+// A journal holds a line per side file made or removed in one session; anything beyond this
+// is not a journal of ours and is not read into memory whole.
+constexpr qint64 kMaxJournalBytes = 16 * 1024 * 1024;
+
 QString hex8(quint32 v)
 {
     return QString::number(v, 16).toUpper().rightJustified(8, u'0');
@@ -130,7 +134,7 @@ FileJournal::Replay FileJournal::replay(AddressFile& file, bool force, MessageAs
         if (f.open(QIODevice::ReadOnly)) {
             result.replayed = true;
             const QStringList lines =
-                ansi::decode(f.readAll())
+                ansi::decode(f.read(kMaxJournalBytes))
                     .split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
             const SideFiles side(file, SideFiles::InFolder{m_folder});
             for (const QString& text : lines) {

@@ -3,6 +3,7 @@
 #include "core/ansi.h"
 
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -565,3 +566,27 @@ QByteArray write(const RtfDocument& document)
 }
 
 } // namespace rtf
+
+namespace memofile {
+
+QString decodePlainText(const QByteArray& bytes)
+{
+    QByteArray b = bytes;
+    if (b.startsWith("\xEF\xBB\xBF"))
+        b.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(b);
+    if (!utf8.hasError())
+        return text;
+    return ansi::decode(b);
+}
+
+QByteArray encodePlainText(const QString& text)
+{
+    const QByteArray ansiBytes = ansi::encode(text);
+    if (ansi::decode(ansiBytes) == text)
+        return ansiBytes;
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+} // namespace memofile

@@ -72,3 +72,14 @@ RtfDocument read(const QByteArray& bytes, bool* ok = nullptr);
 QByteArray write(const RtfDocument& document);
 
 } // namespace rtf
+
+namespace memofile {
+
+/// The text of a plain memo file: UTF-8 when the bytes are valid UTF-8 (a byte-order mark
+/// is dropped), else the 8-bit code page of older files.
+QString decodePlainText(const QByteArray& bytes);
+/// The bytes of a plain memo: the 8-bit code page when it holds every character (as older
+/// versions read them), else UTF-8 with a byte-order mark.
+QByteArray encodePlainText(const QString& text);
+
+} // namespace memofile

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace sidefile {
 
@@ -52,6 +53,13 @@ QString folderOf(const QString& addressFilePath)
 
 namespace {
 
+QString withSlash(QString folder)
+{
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
 QString withSuffix(const QString& name, int suffixLength, const QString& suffix)
 {
     // folder + 16 hex digits + suffix + extension: the suffix sits before the extension.
@@ -66,17 +74,11 @@ SideFiles::SideFiles(AddressFile& file, const QString& addressFilePath)
 {}
 
 SideFiles::SideFiles(AddressFile& file, InFolder folder)
-    : m_file(file), m_folder(std::move(folder.folder)),
-      m_journal(new FileJournal(m_folder, file.header.fileId()))
-{
-    if (!m_folder.isEmpty() && !m_folder.endsWith(u'/'))
-        m_folder += u'/';
-}
+    : m_file(file), m_folder(withSlash(std::move(folder.folder))),
+      m_journal(std::make_unique<FileJournal>(m_folder, file.header.fileId()))
+{}
 
-SideFiles::~SideFiles()
-{
-    delete m_journal;
-}
+SideFiles::~SideFiles() = default;
 
 bool SideFiles::isSideFileField(int field) const
 {
@@ -173,6 +175,25 @@ SideFiles::ImportResult SideFiles::importFile(int recordIndex, int field, const 
     return ImportResult::Taken;
 }
 
+bool SideFiles::store(int recordIndex, int field, int state, const QByteArray& bytes,
+                      QString* target)
+{
+    const QString name = nameFor(recordIndex, field, state);
+    if (name.isEmpty())
+        return false;
+    QSaveFile out(name);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return false;
+    for (const QString& other : allNames(recordIndex, field))
+        if (other != name)
+            QFile::remove(other);
+    m_file.records.RecordAt(recordIndex).SetVeldValue(field, FieldValue::integer(state));
+    m_journal->append('N', state, name);
+    if (target)
+        *target = name;
+    return true;
+}
+
 bool SideFiles::detach(int recordIndex, int field)
 {
     if (!isSideFileField(field) || !m_file.records.isRecord(recordIndex))
@@ -236,4 +257,53 @@ QStringList SideFiles::copyRecordFiles(const SideFiles& from, int fromIndex, Sid
 QString sideFilePath(AddressFile& file, const QString& addressFilePath, int recordIndex, int field)
 {
     return SideFiles(file, addressFilePath).path(recordIndex, field);
+}
+
+SideFileNames SideFileNames::of(const AddressFile& file, const QString& addressFilePath)
+{
+    SideFileNames names;
+    names.folder = sidefile::folderOf(addressFilePath);
+    names.fileId = file.header.fileId();
+    // Files without memo or picture fields have no side files to follow.
+    const SideFiles side(const_cast<AddressFile&>(file), SideFiles::InFolder{names.folder});
+    bool any = false;
+    for (int f = 1; f <= file.fields.count() && !any; ++f)
+        any = side.isSideFileField(f);
+    if (!any)
+        return names;
+    names.recordIds.reserve(size_t(file.records.count()));
+    for (int i = 0; i < file.records.count(); ++i)
+        names.recordIds.push_back(file.records.RecordAt(i).RecID());
+    return names;
+}
+
+QStringList SideFileNames::carryTo(AddressFile& file, const QString& addressFilePath, bool move,
+                                   QStringList* errors) const
+{
+    QStringList written;
+    if (folder.isEmpty())
+        return written;
+    const SideFiles now(file, addressFilePath);
+    const int count = std::min(file.records.count(), int(recordIds.size()));
+    for (int i = 1; i < count; ++i)
+        for (int f = 1; f <= file.fields.count(); ++f) {
+            const int state = now.state(i, f);
+            if (state == 0)
+                continue;
+            const FieldDef& d = file.fields.at(f);
+            const QString from =
+                TFilePaden::sideFileName(folder, quint32(fileId), quint32(recordIds[size_t(i)]), d,
+                                         sidefile::kindOf(d.type(), state));
+            const QString to = now.nameFor(i, f, state);
+            if (from.isEmpty() || to.isEmpty() || from == to || !QFileInfo(from).isFile())
+                continue;
+            QString error;
+            if (move && !QFileInfo::exists(to) && QFile::rename(from, to))
+                written.append(to);
+            else if (safecopy::copyFile(from, to, QString(), &error))
+                written.append(to);
+            else if (errors)
+                errors->append(error);
+        }
+    return written;
 }

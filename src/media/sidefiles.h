@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 class AddressFile;
 class FileJournal;
@@ -85,6 +87,11 @@ public:
     /// extensions are deleted once the copy is in place.
     ImportResult importFile(int recordIndex, int field, const QString& source,
                             QString* target = nullptr);
+    /// Writes `bytes` as the field's file for `state` (through a temporary file), removes the
+    /// field's files of other formats, stores the state and journals an "N" line. False when
+    /// the file could not be written; the record is then unchanged.
+    bool store(int recordIndex, int field, int state, const QByteArray& bytes,
+               QString* target = nullptr);
     /// Removes the field's side files (the exact names of `allNames`), sets the state to 0 and
     /// writes a "D" line. Returns whether the record had a state or a file.
     bool detach(int recordIndex, int field);
@@ -103,7 +110,24 @@ public:
 private:
     AddressFile& m_file;
     QString m_folder;
-    FileJournal* m_journal;
+    std::unique_ptr<FileJournal> m_journal;
+};
+
+/// Where the side files of an address file are before a save that changes their names (a new
+/// folder, a new file ID, renumbered record IDs).
+struct SideFileNames
+{
+    QString folder;
+    qint32 fileId = 0;
+    std::vector<qint32> recordIds; // by list index
+    /// Notes the names as they are now.
+    static SideFileNames of(const AddressFile& file, const QString& addressFilePath);
+    /// Brings every side file from its name noted here to the name it has now in `file` at
+    /// `addressFilePath`: copied when the old address file stays and still refers to the old
+    /// names, moved (`move`) when the address file was replaced in place. Returns the names
+    /// written; `errors` gets the Dutch reasons of failures.
+    QStringList carryTo(AddressFile& file, const QString& addressFilePath, bool move,
+                        QStringList* errors = nullptr) const;
 };
 
 /// The side file of record `recordIndex`, field `field` of an address file stored at

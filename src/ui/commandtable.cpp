@@ -34,7 +34,7 @@ constexpr CommandSpec kCommands[] = {
     {C::New, M::File, nullptr, "&Nieuw ...", "Ctrl+N", "Nieuw bestand maken", false, E::Always, V::Shown, true},
     {C::Save, M::File, nullptr, "&Bewaren ...", "Ctrl+S", "Bewaar huidig bestand", false, E::Writable, V::Shown, true},
     {C::SaveAs, M::File, nullptr, "B&ewaren als ...", "", "Bewaar met nieuwe naam, of als txt, csv, prn bestand", false, E::SaveAs, V::Shown, true},
-    {C::CopyFile, M::File, nullptr, "&Kopieer bestand ...", "", "Kopieer huidig bestand", false, E::FileOpen, V::Shown, false},
+    {C::CopyFile, M::File, nullptr, "&Kopieer bestand ...", "", "Kopieer huidig bestand", false, E::FileOpen, V::Shown, true},
     {C::PrintList, M::File, nullptr, "&Lijst afdrukken ...", "", "Lijst afdrukken", true, E::FileOpen, V::Shown, false},
     {C::PrintForm, M::File, nullptr, "&Formulier afdrukken ...", "", "Fomulier afdrukken", false, E::FileOpen, V::Shown, false},
     {C::PrintLabels, M::File, nullptr, "E&tiketten afdrukken ...", "", "Etiketten en enveloppen afdrukken", false, E::FileOpen, V::Shown, false},

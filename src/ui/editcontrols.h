@@ -398,13 +398,15 @@ protected:
     void setupInstance() override;
 };
 
-/// A picture field shown inline; for now a button that asks for the picture viewer.
+/// A picture field shown inline: a button carrying the record's picture that opens the picture
+/// window.
 class TMyGraph final : public TMyButton
 {
     Q_OBJECT
 
 public:
     explicit TMyGraph(EditHost& host, QObject* parent = nullptr);
+    void SetEditText(int r) override;
 };
 
 /// A free text label of the edit screen (option-store "FLB" entry `number`).

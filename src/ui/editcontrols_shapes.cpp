@@ -4,7 +4,10 @@
 
 #include "core/addressfile.h"
 #include "core/myndata.h"
+#include "edit/recordedit.h"
 #include "editcontrols_p.h"
+#include "media/sidefiles.h"
+#include "picturefiles.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -122,6 +125,25 @@ void TMyButton::SetReadOnly(bool readOnly)
 
 TMyGraph::TMyGraph(EditHost& host, QObject* parent) : TMyButton(host, parent, TMy_Ctrls::My_Graph)
 {}
+
+void TMyGraph::SetEditText(int r)
+{
+    TMyButton::SetEditText(r);
+    QPushButton* b = button();
+    AddressFile* f = file();
+    RecordEditor* editor = m_host.hostEditor();
+    if (!b || !f || !editor)
+        return;
+    const int rec = recordFor(r);
+    const QString name =
+        f->records.isRecord(rec)
+            ? SideFiles(*f, SideFiles::InFolder{editor->fileFolder()}).path(rec, FKolnr())
+            : QString();
+    const QSize box(std::max(16, b->height() - 6), std::max(16, b->height() - 6));
+    const QImage picture = name.isEmpty() ? QImage() : picturefiles::load(name, box * 2);
+    b->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+    b->setIconSize(box);
+}
 
 // ---- free labels
 

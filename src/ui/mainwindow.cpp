@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "mainwindow_p.h"
+#include "picturefiles.h"
 
 #include "calc/formulaengine.h"
 #include "core/addressfile.h"
@@ -147,6 +148,7 @@ TSDIAppForm::TSDIAppForm(TMyReg& settings, MessageAsker* asker, QWidget* parent)
         return OpenCellLink(record, field,
                             openflags::kOpen | openflags::kSilent | openflags::kNoDialog);
     });
+    connectMedia();
     m_recent.setEntries(m_settings.recentFiles());
 
     auto* layout = new QVBoxLayout(m_centre);
@@ -266,6 +268,9 @@ void TSDIAppForm::runCommand(CommandId id)
         break;
     case CommandId::RemoveProtection:
         liftProtectionWithPassword();
+        break;
+    case CommandId::CopyFile:
+        copyFileWithDialog();
         break;
     case CommandId::FirstRecord:
         if (m_file && m_file->records.LastRow() > 0)

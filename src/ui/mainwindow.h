@@ -23,11 +23,15 @@ class HeaderPanel;
 class AddressFile;
 class FileCipher;
 class FormulaEngine;
+class GridPictures;
 class MessageAsker;
 class QLabel;
 class QTimer;
 class RecordEditor;
 class RecordGrid;
+struct SideFileNames;
+class TEditMemo;
+class TlmdxGraph;
 class TNewEdit;
 class TMyReg;
 struct WindowPlacement;
@@ -307,6 +311,19 @@ private:
     /// true when the mail was handed on (or the addresses copied).
     bool gatherMail(int record, int field, const QString& text, bool byRecords, int total);
     void openMailDialog();
+    // Memo and picture fields, the side-file journal, copying the file (mainwindow_media.cpp).
+    void connectMedia();
+    /// The memo editor or the picture window for a field of record `index`.
+    void openSideFile(int index, int field);
+    void sideFileChanged(int index, int field);
+    void mediaCommitPending();
+    void mediaFileClosing();
+    void mediaFileLoaded();
+    void mediaFileSaved();
+    /// After a save to `path`: side files follow a new file ID, folder or record numbering.
+    void carrySideFiles(const SideFileNames& before, const QString& path);
+    /// "&Kopieer bestand ...".
+    void copyFileWithDialog();
 
     TMyReg& m_settings;
     TFilePaden m_paths;
@@ -358,4 +375,8 @@ private:
     TNewEdit* m_editScreen = nullptr;
     // Computes the formula fields of the open file; lives exactly as long as the file.
     std::unique_ptr<FormulaEngine> m_formulas;
+    // Pictures of the grid's picture cells; the memo editor and the picture window.
+    std::unique_ptr<GridPictures> m_pictures;
+    TEditMemo* m_memo = nullptr;
+    TlmdxGraph* m_graph = nullptr;
 };

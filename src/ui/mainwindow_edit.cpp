@@ -135,6 +135,8 @@ bool TSDIAppForm::runEditCommand(CommandId id)
                 showSelectionCount();
                 UpdateCaptionAndCommands();
             });
+            connect(m_editScreen, &TNewEdit::sideFileRequested, this,
+                    [this](int index, int field) { openSideFile(index, field); });
             connect(m_editScreen, &TNewEdit::recordsChanged, this, [this] {
                 const int current = m_grid->currentRow();
                 m_grid->reload();
@@ -401,6 +403,7 @@ void TSDIAppForm::commitPendingEdits()
     m_grid->endGridEdit(true);
     if (m_editScreen && m_editScreen->isVisible() && m_editScreen->isEditMode())
         m_editScreen->EindEdit(true);
+    mediaCommitPending();
 }
 
 void TSDIAppForm::editFileClosing()
@@ -415,6 +418,7 @@ void TSDIAppForm::editFileClosing()
     m_header->setFile(nullptr, nullptr);
     m_editor.reset();
     m_formulas.reset();
+    mediaFileClosing();
 }
 
 void TSDIAppForm::editFileLoaded()
@@ -443,6 +447,7 @@ void TSDIAppForm::editFileLoaded()
         m_editScreen->setFormulas(m_formulas.get());
         m_editScreen->setContext(m_file.get(), m_editor.get(), m_asker, m_grid);
     }
+    mediaFileLoaded();
 }
 
 void TSDIAppForm::applyReadOnly()
@@ -461,4 +466,5 @@ void TSDIAppForm::editFileSaved()
 {
     if (m_editor)
         m_editor->removePendingSideFiles();
+    mediaFileSaved();
 }

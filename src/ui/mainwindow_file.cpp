@@ -5,6 +5,7 @@
 #include "edit/recordedit.h"
 #include "exportdialog.h"
 #include "importdialog.h"
+#include "media/sidefiles.h"
 #include "newfiledialog.h"
 #include "storage/basiclayout.h"
 #include "storage/newfile.h"
@@ -458,6 +459,8 @@ bool TSDIAppForm::writeFile(const QString& path, bool newIdentity, bool renumber
     options.renumber = renumber;
     options.cipher = m_cipher.get();
     options.lock = &m_lock;
+    // A new file ID, folder or record numbering renames the side files.
+    const SideFileNames sideNames = SideFileNames::of(*m_file, m_openPath);
     const SaveResult result = [&] {
         WaitCursor wait;
         return SaveAddressFile(*m_file, path, options);
@@ -466,6 +469,7 @@ bool TSDIAppForm::writeFile(const QString& path, bool newIdentity, bool renumber
         showSaveFailure(*m_asker, result);
         return false;
     }
+    carrySideFiles(sideNames, path);
     m_file->loadedVersion = AddressFileHeader::kCurrentVersion;
     showSaved(path);
     // Side files of deleted values belong to the file on disk only once it was replaced.

@@ -181,6 +181,13 @@ void TSDIAppForm::showColumnMenu(int column, const QPoint& globalPos)
                           ? QStringLiteral("Verberg pad")
                           : QStringLiteral("Wissel naam"),
                       displayOn, toggleDisplay);
+        else if (def.type() == 11)
+            addToggle(QStringLiteral("Toon afbeeldingen"), def.u8(FieldDef::Flags18Off) & 0x01,
+                      [field](AddressFile& file) {
+                          FieldDef& d = file.fields.at(field);
+                          d.setU8(FieldDef::Flags18Off, d.u8(FieldDef::Flags18Off) ^ 0x01);
+                          return false;
+                      });
         if (m_file->fields.IsFieldKind(19, field))
             addToggle(QStringLiteral("Regelterugloop"), def.flags1() & kWordWrap,
                       [field](AddressFile& file) {

@@ -4,6 +4,7 @@
 
 #include "calc/formulaengine.h"
 #include "core/addressfile.h"
+#include "edit/recordedit.h"
 #include "core/fieldtypes.h"
 #include "core/quicksearch.h"
 #include "filtereditordialog.h"
@@ -285,6 +286,8 @@ bool TSDIAppForm::runSearchCommand(CommandId id)
                 UpdateCaptionAndCommands();
             };
             host.openQueryForm = [&queryForm] { queryForm = true; };
+            if (m_editor)
+                host.folder = m_editor->fileFolder();
             window->Open(*m_file, m_grid, std::move(host));
         }
         // "Uitgebreid": the query form takes over once the window has closed.

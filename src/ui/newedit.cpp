@@ -361,6 +361,8 @@ void TNewEdit::createControl(int field)
     if (!control)
         return;
     m_controls.push_back(control);
+    connect(control, &TMyComponent::openRequested, this,
+            [this](int f) { Q_EMIT sideFileRequested(shownIndex(), f); });
     if (QWidget* w = control->instance()) {
         QWidget* parent = parentFor(field);
         if (w->parentWidget() != parent) {

@@ -171,6 +171,8 @@ Q_SIGNALS:
     void filterApplied();
     /// The screen was closed.
     void closed();
+    /// A memo or picture button asks for its editor or viewer for the record shown.
+    void sideFileRequested(int recordIndex, int field);
     /// "Filter" of a field's context menu: filter the records on `value` of `field`.
     void filterOnValueRequested(int field, const QString& value);
     /// A click on a field's caption, or "Internet / Open Bestand": open what `text` (the

@@ -247,6 +247,8 @@ void TNewEdit::runCommand(Command command, bool fromToolBar)
             TMemoZoek::Host host;
             host.selectionChanged = [this] { Q_EMIT selectionChanged(); };
             host.filterApplied = [this] { Q_EMIT filterApplied(); };
+            if (RecordEditor* editor = hostEditor())
+                host.folder = editor->fileFolder();
             TMemoZoek::of(this)->Open(*m_file, m_grid, std::move(host));
         }
         break;

@@ -1,6 +1,7 @@
 #include "recordgrid.h"
 
 #include "core/addressfile.h"
+#include "picturefiles.h"
 #include "recordgrid_p.h"
 #include "recordgridmodel.h"
 
@@ -85,7 +86,9 @@ public:
         p->setClipRect(r);
 
         const QVariant check = index.data(Qt::CheckStateRole);
-        if (check.isValid()) {
+        if (drawPicture(p, r, index, field)) {
+            // A picture field showing its picture.
+        } else if (check.isValid()) {
             QStyleOptionButton box;
             box.rect = checkBoxRect(r, defaultRowHeight);
             box.state = QStyle::State_Enabled |
@@ -132,7 +135,34 @@ public:
         return nullptr;
     }
 
+    GridPictures* pictures = nullptr;
+
 private:
+    // The picture of a picture field whose column shows pictures, from the picture cache;
+    // false (the text is drawn) when there is none.
+    bool drawPicture(QPainter* p, const QRect& r, const QModelIndex& index, int field) const
+    {
+        const AddressFile* file = m_model->file();
+        if (!pictures || field <= 0 || !file->fields.isValid(field))
+            return false;
+        const FieldDef& d = file->fields.at(field);
+        if (d.type() != 11 || !(d.u8(FieldDef::Flags18Off) & 0x01))
+            return false;
+        const QRect box = r.adjusted(1, 1, -1, -1);
+        const QImage image = pictures->picture(m_model->indexOfRow(index.row()), field, box.size());
+        if (image.isNull())
+            return false;
+        const int align = index.data(Qt::TextAlignmentRole).toInt();
+        QRect place(QPoint(), image.size());
+        place.moveCenter(box.center());
+        if (align & Qt::AlignLeft)
+            place.moveLeft(box.left());
+        else if (align & Qt::AlignRight)
+            place.moveRight(box.right());
+        p->drawImage(place, image);
+        return true;
+    }
+
     // Word-wrapped lines as far as whole lines fit; the last one shown ends in an ellipsis
     // when text remains.
     static void drawWrapped(QPainter* p, const QRect& rect, int align, const QString& text)
@@ -279,6 +309,26 @@ QAbstractItemModel* RecordGrid::model() const
 QTableView* RecordGrid::view() const
 {
     return m_view;
+}
+
+int RecordGrid::currentField() const
+{
+    const QModelIndex cur = current();
+    if (!cur.isValid() || !m_file)
+        return 0;
+    const int field = m_model->columns().fieldOf(cur.column());
+    return m_file->fields.isValid(field) ? field : 0;
+}
+
+void RecordGrid::setPictures(GridPictures* pictures)
+{
+    if (auto* delegate = dynamic_cast<GridDelegate*>(m_view->itemDelegate()))
+        delegate->pictures = pictures;
+    // Relayouts and sorts start the cache afresh.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [pictures] {
+        if (pictures)
+            pictures->flush();
+    });
 }
 
 void RecordGrid::setFile(AddressFile* file)

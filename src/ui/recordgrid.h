@@ -8,6 +8,7 @@
 #include <memory>
 
 class AddressFile;
+class GridPictures;
 class MessageAsker;
 class QAbstractItemModel;
 class QBoxLayout;
@@ -56,6 +57,8 @@ public:
 
     /// Shows `file` (not owned; nullptr shows nothing). Call again after the file was replaced.
     void setFile(AddressFile* file);
+    /// Where picture cells take their pictures from (none: picture fields show their text).
+    void setPictures(GridPictures* pictures);
     /// Rebuilds rows and columns after a bulk change (sort, filter, load).
     void reload();
     /// Repaints one grid row (1-based) after its record changed.
@@ -64,6 +67,8 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
     int currentIndex() const;
+    /// The field of the current cell; 0 for none or a column without a field.
+    int currentField() const;
     /// Whether the current cell shows a field (or the record ID) of a record.
     bool hasCurrentRecordCell() const;
     /// The text of the current cell as the grid shows it; empty when no record cell is current.

@@ -4,6 +4,7 @@
 
 #include "core/addressfile.h"
 #include "edit/selectioncommands.h"
+#include "media/memotexts.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
 #include "workprogress.h"
@@ -190,8 +191,11 @@ void TMemoZoek::Open(AddressFile& file, RecordGrid* grid, Host host)
     m_text->selectAll();
     m_text->setFocus(Qt::OtherFocusReason);
 
+    const SideFileMemos memoTexts(file, m_host.folder);
+    m_search.memoStore = &memoTexts;
     const int outcome = exec();
     takeInput();
+    m_search.memoStore = nullptr;
     m_file = nullptr;
     m_grid = nullptr;
     const Host done = std::exchange(m_host, {});

@@ -34,6 +34,8 @@ public:
         /// Set: the window offers "Uitgebreid Selecteren/Zoeken (F8)", which closes it and
         /// asks the owner to open the query form.
         std::function<void()> openQueryForm;
+        /// The open file's folder: its memo fields' texts lie there.
+        QString folder;
     };
 
     explicit TMemoZoek(QWidget* parent = nullptr);

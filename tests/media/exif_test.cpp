@@ -51,6 +51,36 @@ TEST(Exif, rotate_flip_codes_and_texts)
     EXPECT_EQ(exif::exposureText(s), QStringLiteral("1/250 sec.  f/5.6 35mm"));
 }
 
+TEST(Exif, typed_gps_positions)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        int code;
+        double lat;
+        double lon;
+    } cases[] = {
+        {"comma", "52.37, 4.90", 0, 52.37, 4.90},
+        {"semicolon_decimal_comma", "52,37; -4,9", 0, 52.37, -4.9},
+        {"blank", "-33.9 151.2", 0, -33.9, 151.2},
+        {"latitude_too_far", "91, 4", 181, 0, 0},
+        {"longitude_too_far", "52, 180.5", 182, 0, 0},
+        {"one_number", "52.37", 180, 0, 0},
+        {"words", "noord, oost", 180, 0, 0},
+        {"empty", "", 180, 0, 0},
+    };
+    for (const Case& c : cases) {
+        double lat = 0;
+        double lon = 0;
+        EXPECT_EQ(exif::parseGpsInput(QString::fromLatin1(c.text), &lat, &lon), c.code) << c.name;
+        if (c.code == 0) {
+            EXPECT_DOUBLE_EQ(lat, c.lat) << c.name;
+            EXPECT_DOUBLE_EQ(lon, c.lon) << c.name;
+        }
+    }
+}
+
 TEST(Exif, unreadable_files_give_an_empty_summary)
 {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #include "mediafixture.h"
 
 #include "media/filejournal.h"
+#include "media/memotexts.h"
 #include "media/sidefiles.h"
 
 #include <QFileInfo>
@@ -203,4 +204,83 @@ TEST_F(SideFilesTest, copy_record_files_to_another_file)
               to.path(3, kMemo));
     // Explicit pairs: a memo never goes into a picture field.
     EXPECT_TRUE(SideFiles::copyRecordFiles(from, 1, to, 2, {{kMemo, kPicture}}).isEmpty());
+}
+
+TEST_F(SideFilesTest, store_writes_the_state_file_and_drops_other_formats)
+{
+    SideFiles side(*file, path);
+    ASSERT_EQ(side.importFile(1, kPicture, source(QStringLiteral("a.bmp"))),
+              SideFiles::ImportResult::Taken);
+    const QString bmp = side.path(1, kPicture);
+    QString target;
+    ASSERT_TRUE(side.store(1, kPicture, 4, QByteArray(150, 'j'), &target));
+    EXPECT_EQ(target, side.nameFor(1, kPicture, 4));
+    EXPECT_EQ(readBytes(target), QByteArray(150, 'j'));
+    EXPECT_FALSE(QFileInfo::exists(bmp));
+    EXPECT_EQ(side.state(1, kPicture), 4);
+    EXPECT_TRUE(readBytes(side.journal().path()).contains("\r\nN;4;"));
+    // No folder: nothing is written and the record keeps its state.
+    SideFiles unnamed(*file, QString());
+    EXPECT_FALSE(unnamed.store(1, kPicture, 8, "x"));
+    EXPECT_EQ(side.state(1, kPicture), 4);
+}
+
+TEST_F(SideFilesTest, the_simple_search_finds_words_in_memo_files)
+{
+    SideFiles side(*file, path);
+    ASSERT_EQ(side.importFile(2, kMemo,
+                              source(QStringLiteral("a.rtf"),
+                                     "{\\rtf1\\ansi Bel {\\b Jansen} over de caf\\'e9}")),
+              SideFiles::ImportResult::Taken);
+    ASSERT_EQ(side.importFile(3, kMemo, source(QStringLiteral("b.txt"), "gewone tekst")),
+              SideFiles::ImportResult::Taken);
+    const SideFileMemos memos(*file, dir.path());
+    EXPECT_EQ(memos.memoText(file->records.RecordAt(2), kMemo),
+              QStringLiteral("Bel Jansen over de café"));
+    EXPECT_EQ(memos.memoText(file->records.RecordAt(3), kMemo), QStringLiteral("gewone tekst"));
+    EXPECT_EQ(memos.memoText(file->records.RecordAt(1), kMemo), QString());
+
+    SimpleSearch search;
+    search.text = QStringLiteral("café");
+    search.memos = true;
+    search.memoStore = &memos;
+    const SimpleSearchResult hit = search.run(*file, SimpleSearchMode::Search);
+    EXPECT_EQ(hit.row, 2);
+    search.memos = false;
+    search.resetPosition();
+    EXPECT_EQ(search.run(*file, SimpleSearchMode::Search).row, 0);
+}
+
+TEST_F(SideFilesTest, side_files_follow_a_new_name_file_id_and_record_ids)
+{
+    SideFiles side(*file, path);
+    ASSERT_EQ(side.importFile(1, kPicture, source(QStringLiteral("p.png"), QByteArray(130, 'p'))),
+              SideFiles::ImportResult::Taken);
+    ASSERT_EQ(side.importFile(3, kMemo, source(QStringLiteral("m.txt"), "memo")),
+              SideFiles::ImportResult::Taken);
+    const QString oldPicture = side.path(1, kPicture);
+    const SideFileNames before = SideFileNames::of(*file, path);
+    // Saved elsewhere with a new file ID and the record IDs renumbered.
+    QTemporaryDir elsewhere;
+    const QString newPath = elsewhere.filePath(QStringLiteral("kopie.LX3"));
+    file->header.setFileId(0x22222222);
+    for (int i = 1; i <= 3; ++i)
+        file->records.RecordAt(i).setRecID(i - 1);
+    QStringList errors;
+    const QStringList written = before.carryTo(*file, newPath, false, &errors);
+    EXPECT_TRUE(errors.isEmpty());
+    ASSERT_EQ(written.size(), 2);
+    const SideFiles after(*file, newPath);
+    EXPECT_TRUE(after.path(1, kPicture).endsWith(QStringLiteral("222222220000000003.png")));
+    EXPECT_EQ(readBytes(after.path(1, kPicture)), QByteArray(130, 'p'));
+    EXPECT_EQ(readBytes(after.path(3, kMemo)), "memo");
+    EXPECT_TRUE(QFileInfo::exists(oldPicture)); // the old file still refers to it
+
+    // Renumbered again in place: the files move.
+    const SideFileNames inPlace = SideFileNames::of(*file, newPath);
+    const QString moved = after.path(1, kPicture);
+    file->records.RecordAt(1).setRecID(40);
+    ASSERT_EQ(inPlace.carryTo(*file, newPath, true).size(), 1); // only record 1 changed
+    EXPECT_FALSE(QFileInfo::exists(moved));
+    EXPECT_EQ(readBytes(after.path(1, kPicture)), QByteArray(130, 'p'));
 }

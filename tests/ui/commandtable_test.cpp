@@ -200,6 +200,7 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Nieuw ...",
                                                     "Bewaren ...",
                                                     "Bewaren als ...",
+                                                    "Kopieer bestand ...",
                                                     recent,
                                                     "Sluiten",
                                                     "Bewerk ...",

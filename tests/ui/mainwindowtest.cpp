@@ -410,11 +410,6 @@ QString writeFile(const QTemporaryDir& dir, const char* name, const QByteArray& 
 const FailureCase kFailures[] = {
     {"missing", [](const QTemporaryDir& dir, const QString&) { return dir.filePath("Weg.LX3"); },
      MessageCode::FileNotFound},
-    {"text_file_for_the_import",
-     [](const QTemporaryDir& dir, const QString&) {
-         return writeFile(dir, "adressen.txt", "Naam\n");
-     },
-     MessageCode::NotSupported},
     {"text_with_address_extension",
      [](const QTemporaryDir& dir, const QString&) {
          return writeFile(dir, "Tekst.LX3",
