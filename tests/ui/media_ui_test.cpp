@@ -370,6 +370,7 @@ TEST(MainWindowMedia, save_as_takes_the_side_files_along)
     TSDIAppForm window(settings, &ask);
     ASSERT_TRUE(window.OpenFile(path));
     const QString copy = other.filePath(QStringLiteral("kopie.LX3"));
+    ask.push({MessageResult::Yes, false, 0}); // "Kopie van bestand maken met de nieuwe naam"
     ASSERT_TRUE(window.SaveFileAs(copy));
     ASSERT_NE(window.file()->header.fileId(), 0x11223344); // a new identity
     const SideFiles side(*window.file(), copy);
