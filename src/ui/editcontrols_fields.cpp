@@ -751,9 +751,10 @@ void TMyMultiSelect::openList()
     auto* list = new QListWidget(b);
     list->setWindowFlags(Qt::Popup);
     list->setAttribute(Qt::WA_DeleteOnClose);
+    const int bits = def()->width() == 4 ? 32 : 64;
     for (const ChoiceItem& item : choiceItems(*f, FKolnr(), false)) {
-        if (item.id < 1 || item.id > 64)
-            continue; // a choice without a bit cannot be chosen
+        if (item.id < 1 || item.id > bits)
+            continue; // a choice without a bit in the field's mask cannot be chosen
         auto* row = new QListWidgetItem(item.text, list);
         row->setData(Qt::UserRole, item.id);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

@@ -6,12 +6,15 @@
 #include "core/addressfile.h"
 #include "core/messagecatalogue.h"
 #include "edit/recordedit.h"
+#include "kiesveld.h"
 #include "newedit.h"
 #include "recordgrid.h"
+#include "recordgridmodel.h"
 #include "storage/newfile.h"
 #include "veldindeel.h"
 
 #include <QProgressDialog>
+#include <QTableView>
 
 using namespace mainwindowdetail;
 
@@ -24,9 +27,27 @@ bool TSDIAppForm::runFieldCommand(CommandId id)
             defineFields();
         }
         return true;
+    case CommandId::ChoiceLists:
+        if (m_file && action(id)->isEnabled()) {
+            CommandScope scope(*this, 0);
+            editChoiceLists();
+        }
+        return true;
     default:
         return false;
     }
+}
+
+void TSDIAppForm::editChoiceLists()
+{
+    commitPendingEdits();
+    const quint32 before = m_file->options.ChkSum();
+    const QModelIndex cell = m_grid->view()->currentIndex();
+    const int field = cell.isValid() ? m_grid->gridModel()->columns().fieldOf(cell.column()) : 0;
+    TKiesveld dialog(*m_file, m_asker, this);
+    if (!dialog.Open(field) || m_file->options.ChkSum() == before)
+        return;
+    fieldsRestructured();
 }
 
 bool TSDIAppForm::defineFields()
