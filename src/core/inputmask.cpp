@@ -155,3 +155,15 @@ int measuredLength(const QString& stored)
 }
 
 } // namespace inputmask
+
+namespace inputmask {
+
+QString lengthWarning(const QString& stored, int width)
+{
+    const int excess = measuredLength(stored) - width;
+    if (excess <= 0)
+        return {};
+    return QStringLiteral("Veldlengte %1 karakters te kort voor dit invoermasker!").arg(excess);
+}
+
+} // namespace inputmask

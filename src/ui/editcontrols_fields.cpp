@@ -215,6 +215,13 @@ void TMyMaskEdit::setupInstance()
     default:
         break;
     }
+    // A text field's own input mask (not on the query form, where criteria are typed).
+    const bool ownMaskType = type == 0 || type == 15 || type == 64 || type == 32;
+    m_ownMask = ownMaskType && FEdit != editmode::kQuery
+                    ? file()->options.value(QStringLiteral("REK"), d.key())
+                    : QString();
+    if (mask.isEmpty() && !inputmask::toQtMask(m_ownMask).isEmpty())
+        mask = m_ownMask;
     e->setInputMask(mask.isEmpty() ? QString() : inputmask::toQtMask(mask));
     if (mask.isEmpty())
         e->setMaxLength(std::max(1, maxLength));

@@ -1,5 +1,6 @@
 #include "core/feestdagen.h"
 #include "core/ibanvalidatie.h"
+#include "core/inputmask.h"
 #include "core/keuzeveld.h"
 
 #include "recordtestfile.h"
@@ -235,6 +236,19 @@ TEST_F(ChoiceLists, hidden_choices_and_display_order)
     // A sorted list goes by text.
     file->fields.at(2).setU8(FieldDef::Flags1Off, 0x02);
     EXPECT_EQ(list.displayOrder(), (QList<int>{1, 3, 2}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(InputMask, longer_than_the_field_is_warned_about)
+{
+    EXPECT_EQ(inputmask::lengthWarning(QStringLiteral("0000 >LL;1;_"), 7), QString());
+    EXPECT_EQ(inputmask::lengthWarning(QStringLiteral("0000 >LL;1;_"), 5),
+              QStringLiteral("Veldlengte 2 karakters te kort voor dit invoermasker!"));
+    EXPECT_EQ(inputmask::lengthWarning(QStringLiteral(">LL99[IBAN]"), 3),
+              QStringLiteral("Veldlengte 1 karakters te kort voor dit invoermasker!"));
 }
 
 } // namespace

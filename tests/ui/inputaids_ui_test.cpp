@@ -1,0 +1,105 @@
+#include "ui/mainwindow.h"
+
+#include "core/addressfile.h"
+#include "recordtestfile.h"
+#include "storage/addressfilewriter.h"
+#include "storage/programsettings.h"
+#include "ui/editcontrols.h"
+#include "ui/newedit.h"
+#include "ui/recordgrid.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCharFormat>
+
+#include <gtest/gtest.h>
+
+#include "uitestsupport.h"
+
+namespace {
+
+constexpr int kIban = 1;
+constexpr int kDate = 2;
+
+class SilentAsker final : public MessageAsker
+{
+public:
+    MessageAnswer ask(const MessageRequest& request) override
+    {
+        return {request.defaultResult, false, -1};
+    }
+};
+
+class InputAidsUiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        auto file = makeTestFile({0, 33}, 1);
+        for (int f = 1; f <= 2; ++f) {
+            file->fields.at(f).setKey(f);
+            file->fields.at(f).setU8(FieldDef::GridColumnOff, quint8(f));
+        }
+        file->fields.at(kIban).setWidth(34);
+        file->fields.at(kDate).setWidth(9);
+        file->settings.setNextFieldKey(3);
+        file->options.SetData(QStringLiteral("REK"), kIban, QStringLiteral("[IBAN]"));
+        file->records.RecordAt(1).SetVeldStr(kDate, QStringLiteral("20251201"));
+        ASSERT_TRUE(SaveAddressFile(*file, path, SaveOptions{}).ok);
+        ASSERT_TRUE(window.OpenFile(path));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.grid()->setCurrentRow(1);
+        window.action(CommandId::Edit)->trigger();
+        screen = window.findChild<TNewEdit*>();
+        ASSERT_NE(screen, nullptr);
+    }
+    TMyMaskEdit* control(int field) const
+    {
+        return qobject_cast<TMyMaskEdit*>(screen->FindControl(field));
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("hulp.LX3"));
+    TMyReg settings{dir.filePath(QStringLiteral("lumidex.ini"))};
+    SilentAsker asker;
+    TSDIAppForm window{settings, &asker};
+    TNewEdit* screen = nullptr;
+};
+
+TEST_F(InputAidsUiTest, leaving_an_iban_field_gives_the_check_as_hint)
+{
+    TMyMaskEdit* iban = control(kIban);
+    ASSERT_NE(iban, nullptr);
+    iban->edit()->setText(QStringLiteral("NL92 ABNA 0417 1643 00"));
+    iban->MyOnExit();
+    EXPECT_TRUE(
+        iban->ibanHint().contains(QStringLiteral("IBAN controlegetal of Reknr. incorrect!")))
+        << iban->ibanHint().toStdString();
+    // The value is kept as typed: the check advises, it does not refuse.
+    EXPECT_EQ(window.file()->records.RecordAt(1).PrintStr(kIban),
+              QStringLiteral("NL92 ABNA 0417 1643 00"));
+    iban->edit()->setText(QStringLiteral("NL91 ABNA 0417 1643 00"));
+    iban->MyOnExit();
+    EXPECT_FALSE(iban->ibanHint().contains(QStringLiteral("incorrect")));
+}
+
+TEST_F(InputAidsUiTest, the_calendar_marks_the_holidays_of_the_month)
+{
+    TMyMaskEdit* date = control(kDate);
+    ASSERT_NE(date, nullptr);
+    date->ActivateLink();
+    QCalendarWidget* calendar = date->calendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->dateTextFormat(QDate(2025, 12, 25)).toolTip(), QStringLiteral("Kerst"));
+    EXPECT_TRUE(calendar->dateTextFormat(QDate(2025, 12, 24)).toolTip().isEmpty());
+    calendar->setCurrentPage(2026, 4);
+    EXPECT_EQ(calendar->dateTextFormat(QDate(2026, 4, 5)).toolTip(), QStringLiteral("Pasen"));
+    calendar->close();
+}
+
+} // namespace
