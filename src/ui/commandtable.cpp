@@ -82,7 +82,7 @@ constexpr CommandSpec kCommands[] = {
     {C::ListProfiles, M::Settings, nullptr, "Lijst &profielen ...", "", "Bewaar/laad lijst instellingen", false, E::FileOpen, V::Shown, false},
     {C::SortSettings, M::Settings, nullptr, "S&orteren ...", "", "Sorteer mogelijkheden instellen", false, E::FileOpen, V::Shown, true},
     {C::FieldDefinitions, M::Settings, nullptr, "V&elden definiëren ...", "", "Velden aanmaken/wijzigen", true, E::FieldsUnlocked, V::Shown, true},
-    {C::FieldPlacement, M::Settings, nullptr, "Vel&den plaatsen ...", "", "Velden verplaatsen op bewerkscherm", false, E::FieldsUnlocked, V::Shown, false},
+    {C::FieldPlacement, M::Settings, nullptr, "Vel&den plaatsen ...", "", "Velden verplaatsen op bewerkscherm", false, E::FieldsUnlocked, V::Shown, true},
     {C::ChoiceLists, M::Settings, nullptr, "&Keuze- en selectielijsten ...", "", "Veldtype keuzelijst en selectielijst instellen", false, E::Writable, V::Shown, true},
     {C::Formula, M::Settings, nullptr, "&Formule ...", "", "Veldtype \"Formule\" instellen", false, E::FileOpen, V::Shown, true},
     {C::Barcode, M::Settings, nullptr, "Streepjes&code ...", "", "Veldtype \"Streepjescode\" instellen", false, E::FileOpen, V::Shown, false},

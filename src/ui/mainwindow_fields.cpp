@@ -27,6 +27,14 @@ bool TSDIAppForm::runFieldCommand(CommandId id)
             defineFields();
         }
         return true;
+    case CommandId::FieldPlacement:
+        // The edit screen opens on the current record in placement mode.
+        if (m_file && action(id)->isEnabled() && action(CommandId::Edit)->isEnabled()) {
+            runEditCommand(CommandId::Edit);
+            if (m_editScreen && m_editScreen->isVisible())
+                m_editScreen->setPlacementMode(true);
+        }
+        return true;
     case CommandId::ChoiceLists:
         if (m_file && action(id)->isEnabled()) {
             CommandScope scope(*this, 0);

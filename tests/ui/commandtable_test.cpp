@@ -216,6 +216,7 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Indicatie wissen",
                                                     "Sorteren ...",
                                                     "Velden definiëren ...",
+                                                    "Velden plaatsen ...",
                                                     "Keuze- en selectielijsten ...",
                                                     "Formule ...",
                                                     "Informatie ...",
