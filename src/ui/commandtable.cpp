@@ -87,7 +87,7 @@ constexpr CommandSpec kCommands[] = {
     {C::Formula, M::Settings, nullptr, "&Formule ...", "", "Veldtype \"Formule\" instellen", false, E::FileOpen, V::Shown, true},
     {C::Barcode, M::Settings, nullptr, "Streepjes&code ...", "", "Veldtype \"Streepjescode\" instellen", false, E::FileOpen, V::Shown, false},
     {C::AutoFill, M::Settings, nullptr, "Veld &automatisch invullen ...", "", "Veld automatisch invullen", false, E::FieldsUnlocked, V::Shown, false},
-    {C::ExtraSettings, M::Settings, nullptr, "E&xtra instellingen ...", "", "Diverse algemene instellingen", true, E::Always, V::WhenFieldsUnlocked, false},
+    {C::ExtraSettings, M::Settings, nullptr, "E&xtra instellingen ...", "", "Diverse algemene instellingen", true, E::Always, V::WhenFieldsUnlocked, true},
     {C::RemoveProtection, M::Settings, nullptr, "Op&heffen beveiliging ...", "", "", false, E::FileOpen, V::WhenFieldsLocked, false},
 
     {C::HelpTopics, M::Help, nullptr, "Help &onderwerpen ...", "", "", false, E::Always, V::Shown, false},

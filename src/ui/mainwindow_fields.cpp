@@ -6,13 +6,17 @@
 #include "core/addressfile.h"
 #include "core/messagecatalogue.h"
 #include "edit/recordedit.h"
+#include "extrainstellingen.h"
 #include "kiesveld.h"
 #include "newedit.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
+#include "storage/datafiles.h"
+#include "storage/extrasettings.h"
 #include "storage/newfile.h"
 #include "veldindeel.h"
 
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QTableView>
 
@@ -35,6 +39,11 @@ bool TSDIAppForm::runFieldCommand(CommandId id)
                 m_editScreen->setPlacementMode(true);
         }
         return true;
+    case CommandId::ExtraSettings: {
+        CommandScope scope(*this, 0);
+        editExtraSettings();
+        return true;
+    }
     case CommandId::ChoiceLists:
         if (m_file && action(id)->isEnabled()) {
             CommandScope scope(*this, 0);
@@ -148,4 +157,35 @@ std::unique_ptr<AddressFile> TSDIAppForm::defineNewFile()
     }
     addFirstRecord(*file);
     return file;
+}
+
+void TSDIAppForm::editExtraSettings()
+{
+    const ExtraSettings before = extrasettings::read(m_settings, m_file.get());
+    // The holiday list is edited in the user's own data folder, so that an update of the
+    // program does not overwrite it.
+    const QString holidays = m_paths.dataFolder() + TFeestdagen::FeestdagFile();
+    TExtraInstellingen dialog(before, m_file ? m_file->header.protectionMode() : -1, holidays,
+                              this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const ExtraSettings after = dialog.settings();
+    const quint32 fileFlags = m_file ? m_file->header.flags() : 0;
+    const quint8 autoSave = m_file ? m_file->header.u8(AddressFileHeader::AutoSaveOff) : 0;
+    const quint32 options = m_file ? m_file->options.ChkSum() : 0;
+    const QStringList refused = extrasettings::write(
+        after, m_settings, m_file.get(),
+        filePath().isEmpty() ? QString() : QFileInfo(filePath()).absolutePath());
+    if (!refused.isEmpty())
+        m_asker->ask(makeMessageRequest(QStringLiteral("Extra instellingen"), refused.join(u'\r'),
+                                        messageoption::kWarning));
+    if (m_file && (m_file->header.flags() != fileFlags ||
+                   m_file->header.u8(AddressFileHeader::AutoSaveOff) != autoSave ||
+                   m_file->options.ChkSum() != options))
+        markChanged(ChangeBits::kSettings);
+    if (dialog.holidaysChanged())
+        m_holidays.LoadHoliday(datafiles::readLines(dialog.holidayFile()).value_or(QStringList()),
+                               true);
+    armAutoSave();
+    UpdateCaptionAndCommands();
 }

@@ -185,8 +185,8 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
     TMyReg settings(dir.filePath(QStringLiteral("lumidex.ini")));
     ScriptedAsker asker;
     TSDIAppForm window(settings, &asker);
-    EXPECT_EQ(enabledCommands(window),
-              (QStringList{"Openen ...", "Nieuw ...", "Sluiten", "Informatie ..."}));
+    EXPECT_EQ(enabledCommands(window), (QStringList{"Openen ...", "Nieuw ...", "Sluiten",
+                                                    "Extra instellingen ...", "Informatie ..."}));
 
     const QString copy = dir.filePath(QStringLiteral("Voorbeeld.LX3"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(LUMIDEX_SAMPLE_FILE), copy));
@@ -219,6 +219,7 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Velden plaatsen ...",
                                                     "Keuze- en selectielijsten ...",
                                                     "Formule ...",
+                                                    "Extra instellingen ...",
                                                     "Informatie ...",
                                                     "Filter",
                                                     "Eerste record",
