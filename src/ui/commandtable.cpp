@@ -86,7 +86,7 @@ constexpr CommandSpec kCommands[] = {
     {C::ChoiceLists, M::Settings, nullptr, "&Keuze- en selectielijsten ...", "", "Veldtype keuzelijst en selectielijst instellen", false, E::Writable, V::Shown, true},
     {C::Formula, M::Settings, nullptr, "&Formule ...", "", "Veldtype \"Formule\" instellen", false, E::FileOpen, V::Shown, true},
     {C::Barcode, M::Settings, nullptr, "Streepjes&code ...", "", "Veldtype \"Streepjescode\" instellen", false, E::FileOpen, V::Shown, false},
-    {C::AutoFill, M::Settings, nullptr, "Veld &automatisch invullen ...", "", "Veld automatisch invullen", false, E::FieldsUnlocked, V::Shown, false},
+    {C::AutoFill, M::Settings, nullptr, "Veld &automatisch invullen ...", "", "Veld automatisch invullen", false, E::FieldsUnlocked, V::Shown, true},
     {C::ExtraSettings, M::Settings, nullptr, "E&xtra instellingen ...", "", "Diverse algemene instellingen", true, E::Always, V::WhenFieldsUnlocked, true},
     {C::RemoveProtection, M::Settings, nullptr, "Op&heffen beveiliging ...", "", "", false, E::FileOpen, V::WhenFieldsLocked, false},
 

@@ -2,6 +2,7 @@
 
 #include "mainwindow_p.h"
 
+#include "autoinvul.h"
 #include "calc/restructure.h"
 #include "core/addressfile.h"
 #include "core/messagecatalogue.h"
@@ -44,6 +45,19 @@ bool TSDIAppForm::runFieldCommand(CommandId id)
         editExtraSettings();
         return true;
     }
+    case CommandId::AutoFill:
+        if (m_file && m_editor && action(id)->isEnabled()) {
+            CommandScope scope(*this, 0);
+            commitPendingEdits();
+            TAutoInvul dialog(*m_file, *m_editor, m_asker, this);
+            if (dialog.Open()) {
+                markChanged(dialog.filled() > 0 ? ChangeBits::kFieldDefinitions
+                                                : ChangeBits::kLayout);
+                if (dialog.filled() > 0)
+                    m_grid->reload();
+            }
+        }
+        return true;
     case CommandId::ChoiceLists:
         if (m_file && action(id)->isEnabled()) {
             CommandScope scope(*this, 0);

@@ -219,6 +219,7 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Velden plaatsen ...",
                                                     "Keuze- en selectielijsten ...",
                                                     "Formule ...",
+                                                    "Veld automatisch invullen ...",
                                                     "Extra instellingen ...",
                                                     "Informatie ...",
                                                     "Filter",

@@ -1,15 +1,20 @@
 #include "ui/mainwindow.h"
 
 #include "core/addressfile.h"
+#include "edit/recordedit.h"
+#include "edit/undolist.h"
 #include "recordtestfile.h"
 #include "storage/addressfilewriter.h"
 #include "storage/programsettings.h"
+#include "ui/autoinvul.h"
 #include "ui/editcontrols.h"
 #include "ui/newedit.h"
 #include "ui/recordgrid.h"
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +105,50 @@ TEST_F(InputAidsUiTest, the_calendar_marks_the_holidays_of_the_month)
     calendar->setCurrentPage(2026, 4);
     EXPECT_EQ(calendar->dateTextFormat(QDate(2026, 4, 5)).toolTip(), QStringLiteral("Pasen"));
     calendar->close();
+}
+
+} // namespace
+
+namespace {
+
+class Answers final : public MessageAsker
+{
+public:
+    MessageAnswer ask(const MessageRequest& request) override
+    {
+        asked.append(request);
+        return {answer, false, -1};
+    }
+    MessageResult answer = MessageResult::No;
+    QList<MessageRequest> asked;
+};
+
+TEST(AutoFillUi, filling_existing_records_asks_first)
+{
+    auto file = makeTestFile({0, 0}, 3);
+    file->setFieldName(1, QStringLiteral("Postcode"));
+    file->setFieldName(2, QStringLiteral("Plaats"));
+    file->records.RecordAt(1).SetVeldStr(1, QStringLiteral("1234 AB"));
+    file->records.RecordAt(1).SetVeldStr(2, QStringLiteral("Utrecht"));
+    file->records.RecordAt(2).SetVeldStr(1, QStringLiteral("1234 AB"));
+    UndoList undo;
+    RecordEditor editor(*file, undo, nullptr);
+    Answers asker;
+    TAutoInvul dialog(*file, editor, &asker);
+    auto* target = dialog.findChildren<QComboBox*>().at(0);
+    target->setCurrentIndex(target->findData(2));
+    auto* activation = dialog.findChildren<QComboBox*>().at(1);
+    activation->setCurrentIndex(activation->findData(1));
+    uitest::withText<QCheckBox>(&dialog, "Veld van bestaande records vernieuwen")->setChecked(true);
+    // No: nothing changes, not even the rule.
+    EXPECT_EQ(dialog.applyRule(), -1);
+    ASSERT_EQ(asker.asked.size(), 1);
+    EXPECT_EQ(file->fields.at(2).u8(FieldDef::AutoFillFieldOff), 0);
+    EXPECT_TRUE(file->records.RecordAt(2).PrintStr(2).isEmpty());
+    asker.answer = MessageResult::Yes;
+    EXPECT_EQ(dialog.applyRule(), 1);
+    EXPECT_EQ(file->fields.at(2).u8(FieldDef::AutoFillFieldOff), 1);
+    EXPECT_EQ(file->records.RecordAt(2).PrintStr(2), QStringLiteral("Utrecht"));
 }
 
 } // namespace
