@@ -29,23 +29,12 @@ namespace {
 constexpr int kColours = 2; // selection list, 32 choices wide
 constexpr int kFruit = 3;   // choice list
 
-class QuietAnswers final : public MessageAsker
-{
-public:
-    MessageAnswer ask(const MessageRequest& request) override
-    {
-        asked.append(request);
-        return {answer, false, -1};
-    }
-    MessageResult answer = MessageResult::Yes;
-    QList<MessageRequest> asked;
-};
-
 class ChoiceListUiTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        asker.otherwise = MessageResult::Yes;
         ASSERT_TRUE(dir.isValid());
         auto file = makeTestFile({0, 24, 25}, 2);
         file->fields.at(kColours).setWidth(4);
@@ -93,7 +82,7 @@ protected:
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("lijsten.LX3"));
     TMyReg settings{dir.filePath(QStringLiteral("lumidex.ini"))};
-    QuietAnswers asker;
+    uitest::Answers asker;
     TSDIAppForm window{settings, &asker};
 };
 

@@ -22,15 +22,6 @@
 
 namespace {
 
-class Quiet final : public MessageAsker
-{
-public:
-    MessageAnswer ask(const MessageRequest& request) override
-    {
-        return {request.defaultResult, false, -1};
-    }
-};
-
 TEST(ExtraSettingsUi, the_pages_store_installation_and_file_settings)
 {
     QTemporaryDir dir;
@@ -38,7 +29,7 @@ TEST(ExtraSettingsUi, the_pages_store_installation_and_file_settings)
     auto file = makeTestFile({0}, 1);
     ASSERT_TRUE(SaveAddressFile(*file, path, SaveOptions{}).ok);
     TMyReg settings(dir.filePath(QStringLiteral("lumidex.ini")));
-    Quiet asker;
+    uitest::Answers asker;
     TSDIAppForm window(settings, &asker);
     ASSERT_TRUE(window.OpenFile(path));
     uitest::whenModal([](QWidget* w) {

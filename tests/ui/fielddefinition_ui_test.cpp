@@ -25,20 +25,6 @@ namespace {
 using uitest::whenModal;
 using uitest::withText;
 
-class ScriptedAnswers final : public MessageAsker
-{
-public:
-    MessageAnswer ask(const MessageRequest& request) override
-    {
-        asked.append(request);
-        if (answers.isEmpty())
-            return {request.defaultResult, false, -1};
-        return {answers.takeFirst(), false, -1};
-    }
-    QList<MessageResult> answers;
-    QList<MessageRequest> asked;
-};
-
 class FieldDefinitionUiTest : public ::testing::Test
 {
 protected:
@@ -76,7 +62,7 @@ protected:
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("velden.LX3"));
     TMyReg settings{dir.filePath(QStringLiteral("lumidex.ini"))};
-    ScriptedAnswers asker;
+    uitest::Answers asker;
     TSDIAppForm window{settings, &asker};
 };
 

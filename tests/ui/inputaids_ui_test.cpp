@@ -29,15 +29,6 @@ namespace {
 constexpr int kIban = 1;
 constexpr int kDate = 2;
 
-class SilentAsker final : public MessageAsker
-{
-public:
-    MessageAnswer ask(const MessageRequest& request) override
-    {
-        return {request.defaultResult, false, -1};
-    }
-};
-
 class InputAidsUiTest : public ::testing::Test
 {
 protected:
@@ -71,7 +62,7 @@ protected:
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("hulp.LX3"));
     TMyReg settings{dir.filePath(QStringLiteral("lumidex.ini"))};
-    SilentAsker asker;
+    uitest::Answers asker;
     TSDIAppForm window{settings, &asker};
     TNewEdit* screen = nullptr;
 };
@@ -111,18 +102,6 @@ TEST_F(InputAidsUiTest, the_calendar_marks_the_holidays_of_the_month)
 
 namespace {
 
-class Answers final : public MessageAsker
-{
-public:
-    MessageAnswer ask(const MessageRequest& request) override
-    {
-        asked.append(request);
-        return {answer, false, -1};
-    }
-    MessageResult answer = MessageResult::No;
-    QList<MessageRequest> asked;
-};
-
 TEST(AutoFillUi, filling_existing_records_asks_first)
 {
     auto file = makeTestFile({0, 0}, 3);
@@ -133,7 +112,8 @@ TEST(AutoFillUi, filling_existing_records_asks_first)
     file->records.RecordAt(2).SetVeldStr(1, QStringLiteral("1234 AB"));
     UndoList undo;
     RecordEditor editor(*file, undo, nullptr);
-    Answers asker;
+    uitest::Answers asker;
+    asker.otherwise = MessageResult::No;
     TAutoInvul dialog(*file, editor, &asker);
     auto* target = dialog.findChildren<QComboBox*>().at(0);
     target->setCurrentIndex(target->findData(2));
@@ -145,7 +125,7 @@ TEST(AutoFillUi, filling_existing_records_asks_first)
     ASSERT_EQ(asker.asked.size(), 1);
     EXPECT_EQ(file->fields.at(2).u8(FieldDef::AutoFillFieldOff), 0);
     EXPECT_TRUE(file->records.RecordAt(2).PrintStr(2).isEmpty());
-    asker.answer = MessageResult::Yes;
+    asker.otherwise = MessageResult::Yes;
     EXPECT_EQ(dialog.applyRule(), 1);
     EXPECT_EQ(file->fields.at(2).u8(FieldDef::AutoFillFieldOff), 1);
     EXPECT_EQ(file->records.RecordAt(2).PrintStr(2), QStringLiteral("Utrecht"));

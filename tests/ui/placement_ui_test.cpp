@@ -21,15 +21,6 @@
 
 namespace {
 
-class NoQuestions final : public MessageAsker
-{
-public:
-    MessageAnswer ask(const MessageRequest& request) override
-    {
-        return {request.defaultResult, false, -1};
-    }
-};
-
 class PlacementUiTest : public ::testing::Test
 {
 protected:
@@ -74,7 +65,7 @@ protected:
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("plaats.LX3"));
     TMyReg settings{dir.filePath(QStringLiteral("lumidex.ini"))};
-    NoQuestions asker;
+    uitest::Answers asker;
     TSDIAppForm window{settings, &asker};
     TNewEdit* screen = nullptr;
     PlacementLayer* layer = nullptr;
