@@ -293,6 +293,9 @@ QString TMyMaskEdit::currentText() const
     if (!e->inputMask().isEmpty() &&
         std::none_of(t.begin(), t.end(), [](QChar c) { return c.isLetterOrNumber(); }))
         return {};
+    // The field's own mask may store the value without its literal characters.
+    if (!m_ownMask.isEmpty() && !e->inputMask().isEmpty())
+        return inputmask::valueFromEdit(m_ownMask, t);
     return t;
 }
 

@@ -242,6 +242,18 @@ TEST_F(ChoiceLists, hidden_choices_and_display_order)
 
 namespace {
 
+TEST(InputMask, literals_are_stored_only_when_the_mask_says_so)
+{
+    const QString iban = QStringLiteral(">LL99 LLLL 9999 9999 99;0;_[IBAN]");
+    EXPECT_EQ(inputmask::valueFromEdit(iban, QStringLiteral("NL91 ABNA 0417 1643 00")),
+              QStringLiteral("NL91ABNA0417164300"));
+    EXPECT_EQ(inputmask::valueFromEdit(QStringLiteral("0000 >LL;1;_"), QStringLiteral("1234 AB")),
+              QStringLiteral("1234 AB"));
+    EXPECT_EQ(inputmask::valueFromEdit(QStringLiteral("\\0\\6-00000000;0;_"),
+                                       QStringLiteral("06-12345678")),
+              QStringLiteral("12345678"));
+}
+
 TEST(InputMask, longer_than_the_field_is_warned_about)
 {
     EXPECT_EQ(inputmask::lengthWarning(QStringLiteral("0000 >LL;1;_"), 7), QString());

@@ -43,7 +43,8 @@ protected:
         file->fields.at(kIban).setWidth(34);
         file->fields.at(kDate).setWidth(9);
         file->settings.setNextFieldKey(3);
-        file->options.SetData(QStringLiteral("REK"), kIban, QStringLiteral("[IBAN]"));
+        file->options.SetData(QStringLiteral("REK"), kIban,
+                              QStringLiteral(">LL99 LLLL 9999 9999 99;0;_[IBAN]"));
         file->records.RecordAt(1).SetVeldStr(kDate, QStringLiteral("20251201"));
         ASSERT_TRUE(SaveAddressFile(*file, path, SaveOptions{}).ok);
         ASSERT_TRUE(window.OpenFile(path));
@@ -76,9 +77,12 @@ TEST_F(InputAidsUiTest, leaving_an_iban_field_gives_the_check_as_hint)
     EXPECT_TRUE(
         iban->ibanHint().contains(QStringLiteral("IBAN controlegetal of Reknr. incorrect!")))
         << iban->ibanHint().toStdString();
-    // The value is kept as typed: the check advises, it does not refuse.
+    // The value is kept: the check advises, it does not refuse. The mask stores it without
+    // its literal spaces, and showing it again is no change.
     EXPECT_EQ(window.file()->records.RecordAt(1).PrintStr(kIban),
-              QStringLiteral("NL92 ABNA 0417 1643 00"));
+              QStringLiteral("NL92ABNA0417164300"));
+    EXPECT_EQ(iban->edit()->text(), QStringLiteral("NL92 ABNA 0417 1643 00"));
+    EXPECT_EQ(iban->currentText(), QStringLiteral("NL92ABNA0417164300"));
     iban->edit()->setText(QStringLiteral("NL91 ABNA 0417 1643 00"));
     iban->MyOnExit();
     EXPECT_FALSE(iban->ibanHint().contains(QStringLiteral("incorrect")));
