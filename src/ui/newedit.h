@@ -139,7 +139,7 @@ public:
     /// An image of the form without the tool bar, on white.
     QImage formImage();
     /// Placement mode ("Velden plaatsen"): controls are moved, aligned and given properties;
-    /// no record changes. Leaving stores the grid and reports layout changes (`fileChanged`).
+    /// no record changes. Leaving stores the grid and reports layout changes (`layoutChanged`).
     void setPlacementMode(bool on);
     bool isPlacementMode() const { return MoveON; }
     /// The layer of the active page in placement mode, nullptr otherwise.
@@ -170,6 +170,8 @@ public:
 Q_SIGNALS:
     /// Values or records changed: the main window marks the file changed and repaints.
     void fileChanged();
+    /// Placement mode ended after the layout changed (positions, captions, flags).
+    void layoutChanged();
     /// Records were added or deleted: the grid is to be rebuilt.
     void recordsChanged();
     /// The selection marks changed (F7, query selection).

@@ -117,7 +117,7 @@ void TNewEdit::setPlacementMode(bool on)
         invullen = true;
         SetEditText(Rij);
         if (moved)
-            Q_EMIT fileChanged();
+            Q_EMIT layoutChanged();
     }
     if (QAction* a = action(Command::Placement))
         a->setChecked(MoveON);

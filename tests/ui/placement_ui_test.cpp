@@ -41,6 +41,7 @@ protected:
         file->records.RecordAt(1).SetVeldStr(1, QStringLiteral("vast"));
         ASSERT_TRUE(SaveAddressFile(*file, path, SaveOptions{}).ok);
         ASSERT_TRUE(settings.setEditRaster(10));
+        settings.setOptionBits(programoption::kNotifyFieldPlacement, true);
         ASSERT_TRUE(window.OpenFile(path));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -85,11 +86,24 @@ TEST_F(PlacementUiTest, a_drag_stores_multiples_of_the_grid)
     EXPECT_EQ(def(2).u16(FieldDef::PosXOff), 100);
     EXPECT_EQ(window.file()->records.RecordAt(1).PrintStr(1), QStringLiteral("vast"));
 
-    // Leaving placement mode reports the layout change and stores the grid.
+    // Leaving placement mode reports the layout change (the user asked to be told of it) and
+    // stores the grid.
     screen->action(TNewEdit::Command::Placement)->trigger();
     EXPECT_FALSE(screen->isPlacementMode());
     EXPECT_TRUE(window.changes().hasUnsaved());
     EXPECT_EQ(settings.editRaster(), 10);
+}
+
+TEST_F(PlacementUiTest, without_the_notify_option_a_layout_change_marks_nothing)
+{
+    settings.setOptionBits(programoption::kNotifyFieldPlacement, false);
+    const QPoint from = centreOf(2);
+    QTest::mousePress(layer, Qt::LeftButton, {}, from);
+    QTest::mouseMove(layer, from + QPoint(40, 0));
+    QTest::mouseRelease(layer, Qt::LeftButton, {}, from + QPoint(40, 0));
+    EXPECT_EQ(def(2).u16(FieldDef::PosXOff), 140);
+    screen->setPlacementMode(false);
+    EXPECT_FALSE(window.changes().hasUnsaved());
 }
 
 TEST_F(PlacementUiTest, a_frame_selects_and_the_alignment_moves_the_selection)
