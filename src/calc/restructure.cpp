@@ -567,9 +567,12 @@ RestructureResult Restructurer::run()
     renumberTexts();
     remapBlocks();
     // Names last: a new field's key was only given above.
-    for (int f = 1; f <= m_new.fieldCount(); ++f)
-        m_new.options.SetPart(QStringLiteral("KOL"), m_new.fields.at(f).key(),
-                              m_rows[size_t(f - 1)].name, 0);
+    for (int f = 1; f <= m_new.fieldCount(); ++f) {
+        const NewFieldRow& row = m_rows[size_t(f - 1)];
+        m_new.options.SetPart(QStringLiteral("KOL"), m_new.fields.at(f).key(), row.name, 0);
+        if (row.mask && !isFormula(m_new.fields.at(f).type()))
+            m_new.options.SetData(QStringLiteral("REK"), m_new.fields.at(f).key(), *row.mask);
+    }
     install(records, rebuild);
     result.ok = true;
     result.newNumber = m_newNumber;
@@ -716,7 +719,7 @@ std::vector<NewFieldRow> currentFieldRows(const AddressFile& file)
 {
     std::vector<NewFieldRow> rows;
     for (int f = 1; f <= file.fieldCount(); ++f)
-        rows.push_back({f, file.fields.at(f), file.fieldName(f), {}});
+        rows.push_back({f, file.fields.at(f), file.fieldName(f), {}, {}});
     return rows;
 }
 

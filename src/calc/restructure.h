@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class AddressFile;
@@ -19,6 +20,8 @@ struct NewFieldRow
     /// For a "Tijd" field made from a number or text of another type: the unit of the old
     /// values ('!' minutes:seconds, '$' hours:minutes:seconds, '%' hhmmss, '&' mmss; 0 as read).
     QChar timeSource;
+    /// A new input mask for the field ("REK"); an empty text deletes it, none keeps it.
+    std::optional<QString> mask;
 };
 
 /// Outcome of a restructure. On failure the file is exactly as it was.

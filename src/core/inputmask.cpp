@@ -155,3 +155,45 @@ int measuredLength(const QString& stored)
 }
 
 } // namespace inputmask
+
+namespace inputmask {
+
+QString lengthWarning(const QString& stored, int width)
+{
+    const int excess = measuredLength(stored) - width;
+    if (excess <= 0)
+        return {};
+    return QStringLiteral("Veldlengte %1 karakters te kort voor dit invoermasker!").arg(excess);
+}
+
+} // namespace inputmask
+
+namespace inputmask {
+
+QString valueFromEdit(const QString& stored, const QString& text)
+{
+    if (savesLiterals(stored))
+        return text;
+    // Each mask element takes one position of the text: an input character (kept) or a
+    // literal (dropped); the case and blank modifiers take none.
+    const QString mask = sections(stored).constFirst();
+    static const QString kInput = QStringLiteral("09#LlAaCc");
+    QString out;
+    qsizetype pos = 0;
+    for (qsizetype i = 0; i < mask.size() && pos < text.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (c == u'!' || c == u'<' || c == u'>')
+            continue;
+        if (c == u'\\') {
+            ++i; // the next character is a literal
+            ++pos;
+            continue;
+        }
+        if (kInput.contains(c))
+            out += text.at(pos);
+        ++pos;
+    }
+    return out.trimmed();
+}
+
+} // namespace inputmask

@@ -25,5 +25,11 @@ bool hasIbanCheck(const QString& stored);
 /// The length the mask dialog checks against the field width: without the markers and the
 /// characters "!", "<", ">", "\", the part before the first ";".
 int measuredLength(const QString& stored);
+/// The value to store from `text` as an edit with the mask shows it: without the mask's
+/// literal characters when the mask says so (second section "0"), else `text` itself.
+QString valueFromEdit(const QString& stored, const QString& text);
+/// The warning of the mask dialog when the mask is longer than a field of `width`
+/// characters ("Veldlengte N karakters te kort voor dit invoermasker!"); empty when it fits.
+QString lengthWarning(const QString& stored, int width);
 
 } // namespace inputmask

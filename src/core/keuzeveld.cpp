@@ -261,3 +261,76 @@ QString TKeuzeveld::PrintKeuze(qint64 value, const QString& separator) const
     }
     return out;
 }
+
+int TKeuzeveld::usage(int id) const
+{
+    auto has = [&](const TGegevens& rec) {
+        const qint64 v = rec.VeldStr(m_field).toInteger();
+        return isSelection() ? (quint64(v) & IDmask(id)) != 0 : v == id;
+    };
+    if (id <= 0)
+        return 0;
+    if (def().isGlobal())
+        return m_file.globals.dataIfAny() && has(*m_file.globals.dataIfAny()) ? 1 : 0;
+    int n = 0;
+    for (int i = 1; i < m_file.records.count(); ++i)
+        n += has(m_file.records.RecordAt(i)) ? 1 : 0;
+    return n;
+}
+
+QList<int> TKeuzeveld::defaults() const
+{
+    QList<int> out;
+    if (!isSelection()) {
+        if (const int id = def().i32(FieldDef::DefaultChoiceOff); id > 0)
+            out << id;
+        return out;
+    }
+    const quint64 mask = m_file.options.part(QStringLiteral("KID"), def().key(), 6).toULongLong();
+    for (int id = 1; id <= 64; ++id)
+        if (mask & IDmask(id))
+            out << id;
+    return out;
+}
+
+bool TKeuzeveld::apply(const std::vector<Choice>& items, bool sorted, const QList<int>& preferred)
+{
+    // Room first: nothing may change when a new choice cannot get a number.
+    if (int(items.size()) > maxChoices() ||
+        (isSelection() && std::any_of(items.begin(), items.end(),
+                                      [&](const Choice& c) { return c.id > maxChoices(); })))
+        return false;
+    QList<int> keep;
+    for (const Choice& c : items)
+        if (c.id > 0)
+            keep << c.id;
+    for (int id : displayOrder())
+        if (!keep.contains(id))
+            RemoveKeuze(id);
+    QList<int> order;
+    QList<int> chosen;
+    for (size_t i = 0; i < items.size(); ++i) {
+        int id = items[i].id;
+        if (!AddKeuze(items[i].text, id, items[i].hidden))
+            return false; // cannot happen after the room check
+        order << id;
+        if (preferred.contains(int(i)))
+            chosen << id;
+    }
+    FieldDef& d = def();
+    d.setU8(FieldDef::Flags1Off, quint8(sorted ? (d.flags1() | 0x02) : (d.flags1() & ~0x02)));
+    SaveVolgorde(order);
+    CheckTweede_Hint();
+    if (isSelection()) {
+        quint64 mask = 0;
+        for (int id : chosen)
+            mask |= IDmask(id);
+        qint32 nextKey = m_file.settings.nextFieldKey();
+        m_file.options.SetKID(m_file.fields, nextKey, m_field, 6,
+                              mask ? QString::number(mask) : QString());
+        m_file.settings.setNextFieldKey(nextKey);
+    } else {
+        d.setI32(FieldDef::DefaultChoiceOff, chosen.isEmpty() ? 0 : chosen.first());
+    }
+    return true;
+}

@@ -59,6 +59,16 @@ public:
     /// display order joined by `separator`.
     QString PrintKeuze(qint64 value, const QString& separator = QStringLiteral(", ")) const;
 
+    /// The number of records (or the global value) holding choice `id`.
+    int usage(int id) const;
+    /// The default choices: the one of a choice list, the mask of a selection list.
+    QList<int> defaults() const;
+    /// Replaces the list by `items` in their order (id 0 for a new choice): choices left out
+    /// are taken out of every record, the others stored with their texts and hidden marks;
+    /// `preferred` become the defaults. Returns false, changing nothing, when a new choice has
+    /// no room (the list or the mask is full).
+    bool apply(const std::vector<Choice>& items, bool sorted, const QList<int>& preferred);
+
 private:
     FieldDef& def() const;
     static QString stripHidden(const QString& stored, bool* hidden);

@@ -1,5 +1,7 @@
 #include "recordedit.h"
 
+#include "autofill.h"
+
 #include "core/addressfile.h"
 #include "core/clock.h"
 #include "core/dateformat.h"
@@ -189,6 +191,9 @@ EditOutcome RecordEditor::commitText(int recordIndex, int field, const QString& 
         stampEdited(target);
     if (out.changed && m_changeHook)
         m_changeHook(target, field);
+    // A value typed on the edit screen or in the grid may fill other fields by their rules.
+    if (out.changed && (source == EditSource::EditScreen || source == EditSource::Grid))
+        out.autoFilled = autofill::run(*this, target, field);
     return out;
 }
 

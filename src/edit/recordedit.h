@@ -33,6 +33,8 @@ struct [[nodiscard]] EditOutcome
     /// The user ticked "Naar Record met bestaande waarde": list index of the record that has
     /// the value, else -1.
     int goToIndex = -1;
+    /// Fields of the record that auto-fill rules filled after this value.
+    int autoFilled = 0;
 };
 
 /// The one edit path: grid, edit screen, import, paste and undo store values through this

@@ -203,6 +203,14 @@ int TMyReg::editRaster() const
     return v >= 1 && v <= 99 ? v : 5;
 }
 
+bool TMyReg::setEditRaster(int raster)
+{
+    if (raster < 1 || raster > 99)
+        return false;
+    SchrijfInteger(key(settingname::EditRaster), raster);
+    return true;
+}
+
 QString TMyReg::theme() const
 {
     const QString t = LeesString(key(settingname::LXRThema));

@@ -133,6 +133,8 @@ public:
 
     /// The placement grid of the edit screen in pixels: 1..99, anything else reads as 5.
     int editRaster() const;
+    /// Stores the placement grid; values outside 1..99 are refused (false, nothing stored).
+    bool setEditRaster(int raster);
     /// The theme setting, "Windows" (the system look) when none is stored.
     QString theme() const;
 

@@ -251,6 +251,10 @@ public:
     void fillCurrentTime();
     /// The calendar pop-up while it is open.
     QCalendarWidget* calendar() const;
+    /// Commits, then shows the IBAN hint of a field whose mask asks for the check.
+    bool MyOnExit() override;
+    /// The hint the IBAN check gave last (country, or what is wrong); empty when none.
+    const QString& ibanHint() const { return m_ibanHint; }
 
 protected:
     void setupInstance() override;
@@ -265,6 +269,8 @@ private:
     bool pickDate(const QDate& date);
 
     int MaskNr = -1;
+    QString m_ownMask; // the field's own input mask ("REK")
+    QString m_ibanHint;
     QPointer<QObject> m_linkButton; // a QAction
     QPointer<QWidget> m_calendar;   // a QCalendarWidget
 };

@@ -6,14 +6,20 @@
 #include "calc/numberhistory.h"
 #include "core/addressfile.h"
 #include "core/clock.h"
+#include "core/holidays.h"
+#include "core/ibanvalidatie.h"
+#include "core/inputmask.h"
 #include "editcontrols_p.h"
 #include "historydialog.h"
+#include "storage/datafiles.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTextCharFormat>
+#include <QToolTip>
 
 using namespace editcontrols;
 
@@ -160,7 +166,32 @@ void TMyMaskEdit::openCalendar()
     QDate shown = QDate::fromString(currentText(), dateFormatOf(*d));
     if (!shown.isValid())
         shown = file()->clock().now().date();
+    calendar->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
+    if (shown.year() < 1601 || shown.year() > 9999) {
+        calendar->deleteLater();
+        QToolTip::showText(e->mapToGlobal(QPoint(0, e->height())),
+                           QStringLiteral("Jaartal buiten bereik kalender (1601-9999)"), e);
+        return;
+    }
     calendar->setSelectedDate(shown);
+    // Holidays of the month shown are marked, their names in the tooltip of the day.
+    const auto markHolidays = [calendar, f = file()](int year, int month) {
+        calendar->setDateTextFormat(QDate(), QTextCharFormat());
+        if (!f || !f->holidays)
+            return;
+        QTextCharFormat holiday;
+        holiday.setForeground(Qt::red);
+        holiday.setFontWeight(QFont::Bold);
+        const QDate first(year, month, 1);
+        for (QDate day = first.addDays(-7); day < first.addMonths(1).addDays(14);
+             day = day.addDays(1))
+            if (const QString name = f->holidays->holidayName(day); !name.isEmpty()) {
+                holiday.setToolTip(name);
+                calendar->setDateTextFormat(day, holiday);
+            }
+    };
+    markHolidays(shown.year(), shown.month());
+    connect(calendar, &QCalendarWidget::currentPageChanged, calendar, markHolidays);
     // A click on a day picks it; Enter or a double click on the selected day as well.
     connect(calendar, &QCalendarWidget::clicked, this, &TMyMaskEdit::pickDate);
     connect(calendar, &QCalendarWidget::activated, this, &TMyMaskEdit::pickDate);
@@ -191,4 +222,27 @@ bool TMyMaskEdit::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return TEditCommon::eventFilter(watched, event);
+}
+
+bool TMyMaskEdit::MyOnExit()
+{
+    const bool ok = TEditCommon::MyOnExit();
+    QLineEdit* e = edit();
+    if (!ok || !e || !inputmask::hasIbanCheck(m_ownMask) || FEdit == editmode::kQuery)
+        return ok;
+    const QString text = e->text().trimmed();
+    m_ibanHint.clear();
+    if (text.isEmpty())
+        return ok;
+    // The country table is read once, on first use.
+    static const TIBANValidatie check(datafiles::readShipped(TIBANValidatie::tableName()));
+    int error = 0;
+    m_ibanHint = check.StrValidateIBAN(text, error);
+    while (m_ibanHint.endsWith(u'\r'))
+        m_ibanHint.chop(1);
+    m_ibanHint.replace(QStringLiteral("\r\r"), QStringLiteral("\r")).replace(u'\r', u'\n');
+    // The hint goes after about a second; a fault stays a little longer to be read.
+    QToolTip::showText(e->mapToGlobal(QPoint(0, e->height())), m_ibanHint, e, {},
+                       TIBANValidatie::accepted(error) ? 1000 : 4000);
+    return ok;
 }

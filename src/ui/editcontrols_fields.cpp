@@ -215,6 +215,13 @@ void TMyMaskEdit::setupInstance()
     default:
         break;
     }
+    // A text field's own input mask (not on the query form, where criteria are typed).
+    const bool ownMaskType = type == 0 || type == 15 || type == 64 || type == 32;
+    m_ownMask = ownMaskType && FEdit != editmode::kQuery
+                    ? file()->options.value(QStringLiteral("REK"), d.key())
+                    : QString();
+    if (mask.isEmpty() && !inputmask::toQtMask(m_ownMask).isEmpty())
+        mask = m_ownMask;
     e->setInputMask(mask.isEmpty() ? QString() : inputmask::toQtMask(mask));
     if (mask.isEmpty())
         e->setMaxLength(std::max(1, maxLength));
@@ -286,6 +293,9 @@ QString TMyMaskEdit::currentText() const
     if (!e->inputMask().isEmpty() &&
         std::none_of(t.begin(), t.end(), [](QChar c) { return c.isLetterOrNumber(); }))
         return {};
+    // The field's own mask may store the value without its literal characters.
+    if (!m_ownMask.isEmpty() && !e->inputMask().isEmpty())
+        return inputmask::valueFromEdit(m_ownMask, t);
     return t;
 }
 
@@ -751,9 +761,10 @@ void TMyMultiSelect::openList()
     auto* list = new QListWidget(b);
     list->setWindowFlags(Qt::Popup);
     list->setAttribute(Qt::WA_DeleteOnClose);
+    const int bits = def()->width() == 4 ? 32 : 64;
     for (const ChoiceItem& item : choiceItems(*f, FKolnr(), false)) {
-        if (item.id < 1 || item.id > 64)
-            continue; // a choice without a bit cannot be chosen
+        if (item.id < 1 || item.id > bits)
+            continue; // a choice without a bit in the field's mask cannot be chosen
         auto* row = new QListWidgetItem(item.text, list);
         row->setData(Qt::UserRole, item.id);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

@@ -291,6 +291,10 @@ private:
     /// "Velden definiëren": the dialog, then the restructure; true when the fields changed.
     bool defineFields();
     bool applyFieldDefinitions(const std::vector<NewFieldRow>& rows, bool losesValues);
+    /// "Extra instellingen": the settings dialog over the installation's and the file's settings.
+    void editExtraSettings();
+    /// "Keuze- en selectielijsten": the list editor; the grid and edit screen follow.
+    void editChoiceLists();
     /// The grid, the edit path and an open edit screen follow a new field table.
     void fieldsRestructured();
     /// A new file whose fields come from the definition dialog; nullptr when cancelled.

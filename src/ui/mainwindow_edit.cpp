@@ -137,6 +137,11 @@ bool TSDIAppForm::runEditCommand(CommandId id)
             });
             connect(m_editScreen, &TNewEdit::sideFileRequested, this,
                     [this](int index, int field) { openSideFile(index, field); });
+            connect(m_editScreen, &TNewEdit::layoutChanged, this, [this] {
+                // Layout changes count as unsaved only when the user asked to be told.
+                if (m_settings.options() & programoption::kNotifyFieldPlacement)
+                    markChanged(ChangeBits::kLayout);
+            });
             connect(m_editScreen, &TNewEdit::recordsChanged, this, [this] {
                 const int current = m_grid->currentRow();
                 m_grid->reload();

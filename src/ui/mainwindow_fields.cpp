@@ -2,16 +2,24 @@
 
 #include "mainwindow_p.h"
 
+#include "autoinvul.h"
 #include "calc/restructure.h"
 #include "core/addressfile.h"
 #include "core/messagecatalogue.h"
 #include "edit/recordedit.h"
+#include "extrainstellingen.h"
+#include "kiesveld.h"
 #include "newedit.h"
 #include "recordgrid.h"
+#include "recordgridmodel.h"
+#include "storage/datafiles.h"
+#include "storage/extrasettings.h"
 #include "storage/newfile.h"
 #include "veldindeel.h"
 
+#include <QFileInfo>
 #include <QProgressDialog>
+#include <QTableView>
 
 using namespace mainwindowdetail;
 
@@ -24,9 +32,53 @@ bool TSDIAppForm::runFieldCommand(CommandId id)
             defineFields();
         }
         return true;
+    case CommandId::FieldPlacement:
+        // The edit screen opens on the current record in placement mode.
+        if (m_file && action(id)->isEnabled() && action(CommandId::Edit)->isEnabled()) {
+            runEditCommand(CommandId::Edit);
+            if (m_editScreen && m_editScreen->isVisible())
+                m_editScreen->setPlacementMode(true);
+        }
+        return true;
+    case CommandId::ExtraSettings: {
+        CommandScope scope(*this, 0);
+        editExtraSettings();
+        return true;
+    }
+    case CommandId::AutoFill:
+        if (m_file && m_editor && action(id)->isEnabled()) {
+            CommandScope scope(*this, 0);
+            commitPendingEdits();
+            TAutoInvul dialog(*m_file, *m_editor, m_asker, this);
+            if (dialog.Open()) {
+                markChanged(dialog.filled() > 0 ? ChangeBits::kFieldDefinitions
+                                                : ChangeBits::kLayout);
+                if (dialog.filled() > 0)
+                    m_grid->reload();
+            }
+        }
+        return true;
+    case CommandId::ChoiceLists:
+        if (m_file && action(id)->isEnabled()) {
+            CommandScope scope(*this, 0);
+            editChoiceLists();
+        }
+        return true;
     default:
         return false;
     }
+}
+
+void TSDIAppForm::editChoiceLists()
+{
+    commitPendingEdits();
+    const quint32 before = m_file->options.ChkSum();
+    const QModelIndex cell = m_grid->view()->currentIndex();
+    const int field = cell.isValid() ? m_grid->gridModel()->columns().fieldOf(cell.column()) : 0;
+    TKiesveld dialog(*m_file, m_asker, this);
+    if (!dialog.Open(field) || m_file->options.ChkSum() == before)
+        return;
+    fieldsRestructured();
 }
 
 bool TSDIAppForm::defineFields()
@@ -119,4 +171,35 @@ std::unique_ptr<AddressFile> TSDIAppForm::defineNewFile()
     }
     addFirstRecord(*file);
     return file;
+}
+
+void TSDIAppForm::editExtraSettings()
+{
+    const ExtraSettings before = extrasettings::read(m_settings, m_file.get());
+    // The holiday list is edited in the user's own data folder, so that an update of the
+    // program does not overwrite it.
+    const QString holidays = m_paths.dataFolder() + TFeestdagen::FeestdagFile();
+    TExtraInstellingen dialog(before, m_file ? m_file->header.protectionMode() : -1, holidays,
+                              this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const ExtraSettings after = dialog.settings();
+    const quint32 fileFlags = m_file ? m_file->header.flags() : 0;
+    const quint8 autoSave = m_file ? m_file->header.u8(AddressFileHeader::AutoSaveOff) : 0;
+    const quint32 options = m_file ? m_file->options.ChkSum() : 0;
+    const QStringList refused = extrasettings::write(
+        after, m_settings, m_file.get(),
+        filePath().isEmpty() ? QString() : QFileInfo(filePath()).absolutePath());
+    if (!refused.isEmpty())
+        m_asker->ask(makeMessageRequest(QStringLiteral("Extra instellingen"), refused.join(u'\r'),
+                                        messageoption::kWarning));
+    if (m_file && (m_file->header.flags() != fileFlags ||
+                   m_file->header.u8(AddressFileHeader::AutoSaveOff) != autoSave ||
+                   m_file->options.ChkSum() != options))
+        markChanged(ChangeBits::kSettings);
+    if (dialog.holidaysChanged())
+        m_holidays.LoadHoliday(datafiles::readLines(dialog.holidayFile()).value_or(QStringList()),
+                               true);
+    armAutoSave();
+    UpdateCaptionAndCommands();
 }

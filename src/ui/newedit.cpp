@@ -645,10 +645,12 @@ void TNewEdit::valueCommitted(int recordIndex, int field)
         updatePageCaptions();
         return;
     }
-    // The stamps and formulas of the record follow the change.
+    // The stamps and formulas of the record follow the change, and so do the fields its
+    // auto-fill rules may have filled.
     for (TMyComponent* c : m_controls)
         if (c != FindControl(field) && m_file->fields.isValid(c->FKolnr()) &&
-            isAutomaticType(m_file->fields.at(c->FKolnr()).type()))
+            (isAutomaticType(m_file->fields.at(c->FKolnr()).type()) ||
+             m_file->fields.at(c->FKolnr()).u8(FieldDef::AutoFillFieldOff) == field))
             c->SetEditText(Rij);
     const int row = rowOfIndex(recordIndex);
     if (m_grid && row > 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/alignment.h"
 #include "edit/undolist.h"
 #include "editcontrols.h"
 #include "search/selection.h"
@@ -14,6 +15,8 @@
 
 class AddressFile;
 class MessageAsker;
+class PlacementLayer;
+class TVeldProp;
 class QAction;
 class QMenu;
 class QMouseEvent;
@@ -141,6 +144,16 @@ public:
     void selectGridCell();
     /// An image of the form without the tool bar, on white.
     QImage formImage();
+    /// Placement mode ("Velden plaatsen"): controls are moved, aligned and given properties;
+    /// no record changes. Leaving stores the grid and reports layout changes (`layoutChanged`).
+    void setPlacementMode(bool on);
+    bool isPlacementMode() const { return MoveON; }
+    /// The layer of the active page in placement mode, nullptr otherwise.
+    PlacementLayer* placementLayer() const;
+    /// The palette of placement mode, nullptr otherwise.
+    TVeldProp* palette() const;
+    /// Aligns the controls selected on the active page (the "Uitlijnen" dialog's work).
+    void alignSelection(alignment::Horizontal h, alignment::Vertical v, bool ignoreCaptions);
     /// The field controls in keyboard order.
     std::vector<TMyComponent*> keyboardOrder() const { return m_order; }
 
@@ -151,6 +164,7 @@ public:
     QWidget* parentFor(int field) override;
     int shownIndex() const override { return Rij; }
     const FormulaValues* hostFormulas() const override { return m_formulas; }
+    int placementGrid() const override;
     void valueCommitted(int recordIndex, int field) override;
     void controlFocused(int field) override;
     void goToRecord(int recordIndex) override;
@@ -163,6 +177,8 @@ public:
 Q_SIGNALS:
     /// Values or records changed: the main window marks the file changed and repaints.
     void fileChanged();
+    /// Placement mode ended after the layout changed (positions, captions, flags).
+    void layoutChanged();
     /// Records were added or deleted: the grid is to be rebuilt.
     void recordsChanged();
     /// The selection marks changed (F7, query selection).
@@ -217,6 +233,7 @@ private:
     int popupModeOf(int field) const;
     TMyComponent* controlOf(const QWidget* widget) const;
     void screenshot();
+    void editTabOrder();
     void rememberSize();
     bool restoreSize();
     /// The screen the window is on (or its main window's before it was ever shown).
@@ -278,6 +295,9 @@ private:
     const FormulaValues* m_formulas = nullptr;
     QMenu* m_popup = nullptr;
     TMyReg* m_settings = nullptr;
+    std::vector<QPointer<PlacementLayer>> m_layers;
+    QPointer<TVeldProp> m_palette;
+    quint32 m_placementChecksum = 0;
     QSize m_savedSize; // the window size at the last close (invalid: none yet)
     QMargins m_frame;  // the window manager's frame, as last seen
     int m_savedDpi = 0;

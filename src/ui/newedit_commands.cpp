@@ -133,8 +133,11 @@ void TNewEdit::applyToolBarMode()
     }
     m_toolBar->setToolButtonStyle(FBewerken ? Qt::ToolButtonIconOnly
                                             : Qt::ToolButtonTextBesideIcon);
-    // Placement mode is not available on this screen yet.
-    action(Command::Placement)->setEnabled(false);
+    // Placement changes the layout stored in the file: not on a read-only file or the query
+    // form.
+    action(Command::Placement)->setCheckable(true);
+    action(Command::Placement)->setEnabled(FBewerken && !readOnlyFile);
+    action(Command::Placement)->setChecked(MoveON);
     action(Command::AlwaysOnTop)->setChecked(m_options.alwaysOnTop);
     // The record's read-only switch is offered only by a file that has one.
     action(Command::RecordReadOnly)->setVisible(FBewerken && readOnlySwitchField() > 0);
@@ -241,6 +244,7 @@ void TNewEdit::runCommand(Command command, bool fromToolBar)
         break;
     }
     case Command::Placement:
+        setPlacementMode(!MoveON);
         break;
     case Command::SimpleSearch:
         if (!FBewerken && m_file) {

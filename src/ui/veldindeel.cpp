@@ -4,6 +4,8 @@
 #include "core/fieldtypes.h"
 #include "core/messageasker.h"
 #include "core/messagecatalogue.h"
+#include "maskeredit.h"
+#include "storage/datafiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,7 +79,8 @@ TVeldIndeel::TVeldIndeel(const AddressFile& file, MessageAsker* asker, QWidget* 
       m_highLabel(new QLabel(QStringLiteral("Hoogste waarde"), m_options)),
       m_high(new QSpinBox(m_options)),
       m_sourceLabel(new QLabel(QStringLiteral("Bron bevat"), m_options)),
-      m_source(new QComboBox(m_options))
+      m_source(new QComboBox(m_options)),
+      m_maskButton(new QPushButton(QStringLiteral("Bewerk invoermasker..."), m_options))
 {
     setObjectName(QStringLiteral("TVeldIndeel"));
     setWindowTitle(QStringLiteral("Velden definiëren"));
@@ -110,6 +113,8 @@ TVeldIndeel::TVeldIndeel(const AddressFile& file, MessageAsker* asker, QWidget* 
     optionLayout->addRow(m_lowLabel, m_low);
     optionLayout->addRow(m_highLabel, m_high);
     optionLayout->addRow(m_sourceLabel, m_source);
+    optionLayout->addRow(m_maskButton);
+    connect(m_maskButton, &QPushButton::clicked, this, &TVeldIndeel::editMask);
     m_options->setMinimumWidth(260);
 
     auto* buttons = new QVBoxLayout;
@@ -275,7 +280,7 @@ void TVeldIndeel::cellChanged(int row, int column)
         const QString name = text.left(kMaxName);
         if (row == int(m_rows.size())) {
             if (!name.trimmed().isEmpty())
-                m_rows.push_back({0, newFieldDef(0, 40), name, {}});
+                m_rows.push_back({0, newFieldDef(0, 40), name, {}, {}});
         } else if (row < int(m_rows.size())) {
             m_rows[size_t(row)].name = name;
         }
@@ -320,8 +325,9 @@ void TVeldIndeel::insertRow()
     const int row = qMax(0, currentRow());
     if (int(m_rows.size()) >= kRows || row > int(m_rows.size()))
         return;
-    m_rows.insert(m_rows.begin() + row,
-                  NewFieldRow{0, newFieldDef(0, 40), QStringLiteral("Veld %1").arg(row + 1), {}});
+    m_rows.insert(
+        m_rows.begin() + row,
+        NewFieldRow{0, newFieldDef(0, 40), QStringLiteral("Veld %1").arg(row + 1), {}, {}});
     fillTable();
     m_table->setCurrentCell(row, NameColumn);
 }
@@ -446,6 +452,7 @@ void TVeldIndeel::showOptions()
     m_high->setVisible(type == 26);
     m_low->setValue(d.value32());
     m_high->setValue(d.value36());
+    m_maskButton->setVisible(type == 0 || type == 15 || type == 64 || type == 32);
     m_filling = false;
 }
 
@@ -546,4 +553,20 @@ void TVeldIndeel::tell(const QString& title, const QString& text)
     QString shown = text;
     shown.replace(u'\r', u'\n');
     QMessageBox::information(this, title, shown);
+}
+
+void TVeldIndeel::editMask()
+{
+    const int row = currentRow();
+    if (row < 0 || row >= int(m_rows.size()))
+        return;
+    NewFieldRow& r = m_rows[size_t(row)];
+    const QString current =
+        r.mask
+            ? *r.mask
+            : (r.from > 0 ? m_file.options.value(QStringLiteral("REK"), r.def.key()) : QString());
+    TMaskerEdit dialog(AddressFile::withoutAccelerators(r.name), r.def.width(), current,
+                       datafiles::readShipped(QStringLiteral("Lmdxzwmasks.msk")), m_asker, this);
+    if (dialog.Open())
+        r.mask = dialog.mask();
 }

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
@@ -50,6 +51,7 @@ private:
     void moveRow(int step);
     void insertRow();
     void showMinimumLength();
+    void editMask();
     bool ask(const QString& title, const QString& text, bool warning);
     void tell(const QString& title, const QString& text);
     QString typeText(const FieldDef& d) const;
@@ -76,6 +78,7 @@ private:
     QSpinBox* m_high;
     QLabel* m_sourceLabel;
     QComboBox* m_source;
+    QPushButton* m_maskButton;
     bool m_filling = false;
     bool m_rowHeights = false;
 };

@@ -19,13 +19,13 @@ std::vector<NewFieldRow> sameRows(const AddressFile& file)
 {
     std::vector<NewFieldRow> rows;
     for (int f = 1; f <= file.fieldCount(); ++f)
-        rows.push_back({f, file.fields.at(f), file.fieldName(f), {}});
+        rows.push_back({f, file.fields.at(f), file.fieldName(f), {}, {}});
     return rows;
 }
 
 NewFieldRow retyped(const AddressFile& file, int from, int type, int width = 20)
 {
-    return {from, retypedFieldDef(file.fields.at(from), type, width), file.fieldName(from), {}};
+    return {from, retypedFieldDef(file.fields.at(from), type, width), file.fieldName(from), {}, {}};
 }
 
 QStringList snapshot(const AddressFile& f)
@@ -139,7 +139,7 @@ protected:
 TEST_F(RestructureLayout, insert_in_front_moves_values_and_codes)
 {
     std::vector<NewFieldRow> rows = sameRows(*file);
-    rows.insert(rows.begin(), NewFieldRow{0, newFieldDef(26, 0), QStringLiteral("Nieuw"), {}});
+    rows.insert(rows.begin(), NewFieldRow{0, newFieldDef(26, 0), QStringLiteral("Nieuw"), {}, {}});
     ASSERT_TRUE(restructureFields(*file, rows).ok);
     ASSERT_EQ(file->fieldCount(), 5);
     EXPECT_EQ(file->fieldName(1), u"Nieuw");
@@ -216,7 +216,7 @@ TEST_F(RestructureLayout, bad_rows_are_refused_before_anything_changes)
     unknown[0].from = 9;
     std::vector<NewFieldRow> badType = sameRows(*file);
     badType[0].def.setType(77);
-    std::vector<NewFieldRow> tooMany(101, NewFieldRow{0, newFieldDef(0, 10), {}, {}});
+    std::vector<NewFieldRow> tooMany(101, NewFieldRow{0, newFieldDef(0, 10), {}, {}, {}});
     for (const auto* rows : {&twice, &unknown, &badType, &tooMany}) {
         const RestructureResult r = restructureFields(*file, *rows);
         EXPECT_FALSE(r.ok);

@@ -1,5 +1,6 @@
 #include "core/feestdagen.h"
 #include "core/ibanvalidatie.h"
+#include "core/inputmask.h"
 #include "core/keuzeveld.h"
 
 #include "recordtestfile.h"
@@ -235,6 +236,31 @@ TEST_F(ChoiceLists, hidden_choices_and_display_order)
     // A sorted list goes by text.
     file->fields.at(2).setU8(FieldDef::Flags1Off, 0x02);
     EXPECT_EQ(list.displayOrder(), (QList<int>{1, 3, 2}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(InputMask, literals_are_stored_only_when_the_mask_says_so)
+{
+    const QString iban = QStringLiteral(">LL99 LLLL 9999 9999 99;0;_[IBAN]");
+    EXPECT_EQ(inputmask::valueFromEdit(iban, QStringLiteral("NL91 ABNA 0417 1643 00")),
+              QStringLiteral("NL91ABNA0417164300"));
+    EXPECT_EQ(inputmask::valueFromEdit(QStringLiteral("0000 >LL;1;_"), QStringLiteral("1234 AB")),
+              QStringLiteral("1234 AB"));
+    EXPECT_EQ(inputmask::valueFromEdit(QStringLiteral("\\0\\6-00000000;0;_"),
+                                       QStringLiteral("06-12345678")),
+              QStringLiteral("12345678"));
+}
+
+TEST(InputMask, longer_than_the_field_is_warned_about)
+{
+    EXPECT_EQ(inputmask::lengthWarning(QStringLiteral("0000 >LL;1;_"), 7), QString());
+    EXPECT_EQ(inputmask::lengthWarning(QStringLiteral("0000 >LL;1;_"), 5),
+              QStringLiteral("Veldlengte 2 karakters te kort voor dit invoermasker!"));
+    EXPECT_EQ(inputmask::lengthWarning(QStringLiteral(">LL99[IBAN]"), 3),
+              QStringLiteral("Veldlengte 1 karakters te kort voor dit invoermasker!"));
 }
 
 } // namespace

@@ -189,8 +189,8 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
     TMyReg settings(dir.filePath(QStringLiteral("lumidex.ini")));
     ScriptedAsker asker;
     TSDIAppForm window(settings, &asker);
-    EXPECT_EQ(enabledCommands(window),
-              (QStringList{"Openen ...", "Nieuw ...", "Sluiten", "Informatie ..."}));
+    EXPECT_EQ(enabledCommands(window), (QStringList{"Openen ...", "Nieuw ...", "Sluiten",
+                                                    "Extra instellingen ...", "Informatie ..."}));
 
     const QString copy = dir.filePath(QStringLiteral("Voorbeeld.LX3"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(LUMIDEX_SAMPLE_FILE), copy));
@@ -222,7 +222,11 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Indicatie wissen",
                                                     "Sorteren ...",
                                                     "Velden definiëren ...",
+                                                    "Velden plaatsen ...",
+                                                    "Keuze- en selectielijsten ...",
                                                     "Formule ...",
+                                                    "Veld automatisch invullen ...",
+                                                    "Extra instellingen ...",
                                                     "Informatie ...",
                                                     "Internet / Open bestand",
                                                     "Filter",

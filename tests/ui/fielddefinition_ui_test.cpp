@@ -11,6 +11,7 @@
 #include "ui/veldindeel.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -24,20 +25,6 @@ namespace {
 
 using uitest::whenModal;
 using uitest::withText;
-
-class ScriptedAnswers final : public MessageAsker
-{
-public:
-    MessageAnswer ask(const MessageRequest& request) override
-    {
-        asked.append(request);
-        if (answers.isEmpty())
-            return {request.defaultResult, false, -1};
-        return {answers.takeFirst(), false, -1};
-    }
-    QList<MessageResult> answers;
-    QList<MessageRequest> asked;
-};
 
 class FieldDefinitionUiTest : public ::testing::Test
 {
@@ -76,7 +63,7 @@ protected:
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("velden.LX3"));
     TMyReg settings{dir.filePath(QStringLiteral("lumidex.ini"))};
-    ScriptedAnswers asker;
+    uitest::Answers asker;
     TSDIAppForm window{settings, &asker};
 };
 
@@ -150,6 +137,30 @@ TEST_F(FieldDefinitionUiTest, a_length_of_256_is_refused_and_the_old_one_returns
         dialog.table()->item(0, 2)->setText(QStringLiteral("60"));
     });
     EXPECT_EQ(window.file()->fields.at(1).width(), 60);
+}
+
+TEST_F(FieldDefinitionUiTest, length_zero_deletes_and_a_local_formula_gets_width_20)
+{
+    asker.answers = {MessageResult::Yes, MessageResult::Yes};
+    define([](TVeldIndeel& dialog) {
+        dialog.table()->item(0, 2)->setText(QStringLiteral("0"));
+        QApplication::processEvents(); // the deletion asks once the edit is over
+        EXPECT_EQ(dialog.table()->item(0, 0)->text(), QStringLiteral("Aantal"));
+        dialog.table()->setCurrentCell(0, 0);
+        dialog.setRowType(0, 41);
+        QCheckBox* general = withText<QCheckBox>(&dialog, "Algemene &formule");
+        ASSERT_NE(general, nullptr);
+        general->setChecked(true);
+        EXPECT_EQ(dialog.rows()[0].def.type(), 40);
+        EXPECT_EQ(dialog.table()->item(0, 2)->text(), QStringLiteral("-"));
+        general->setChecked(false);
+        EXPECT_EQ(dialog.rows()[0].def.type(), 41);
+        EXPECT_EQ(dialog.rows()[0].def.width(), 20);
+    });
+    ASSERT_EQ(asker.asked.size(), 2);
+    EXPECT_EQ(asker.asked[0].text, QStringLiteral("Nr. 1  \"Naam\""));
+    ASSERT_EQ(window.file()->fieldCount(), 1);
+    EXPECT_EQ(window.file()->fields.at(1).type(), 41);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/messageasker.h"
+
 #include <QApplication>
+#include <QList>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 
 // Readable failure output; found by argument-dependent lookup, so it lives where QString does.
@@ -17,6 +21,23 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 
 namespace uitest {
+
+/// Answers the program's questions: the scripted `answers` first, then `otherwise` when set,
+/// else each question's default; keeps what was asked.
+class Answers final : public MessageAsker
+{
+public:
+    MessageAnswer ask(const MessageRequest& request) override
+    {
+        asked.append(request);
+        if (!answers.isEmpty())
+            return {answers.takeFirst(), false, -1};
+        return {otherwise.value_or(request.defaultResult), false, -1};
+    }
+    QList<MessageResult> answers;
+    std::optional<MessageResult> otherwise;
+    QList<MessageRequest> asked;
+};
 
 /// Runs `drive` on the next modal dialog once it is up.
 inline void whenModal(std::function<void(QWidget*)> drive)
