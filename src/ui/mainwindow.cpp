@@ -248,7 +248,8 @@ void TSDIAppForm::runCommand(CommandId id)
             m_grid->setCurrentRow(m_file->records.LastRow());
         break;
     default:
-        if (runEditCommand(id) || runSearchCommand(id) || runCalcCommand(id))
+        if (runEditCommand(id) || runSearchCommand(id) || runCalcCommand(id) ||
+            runExchangeCommand(id))
             break;
         // Commands of parts of the program still to come are disabled.
         break;

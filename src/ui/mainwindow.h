@@ -3,6 +3,7 @@
 #include "commandtable.h"
 #include "core/clock.h"
 #include "edit/undolist.h"
+#include "exchange/fieldoperations.h"
 #include "storage/documentstate.h"
 #include "storage/filepaden.h"
 #include "storage/lockfile.h"
@@ -23,6 +24,7 @@ class QLabel;
 class QTimer;
 class RecordEditor;
 class RecordGrid;
+class SideFileCopier;
 class TNewEdit;
 class TMyReg;
 struct WindowPlacement;
@@ -168,6 +170,8 @@ public:
     /// and the grid and the edit screen show the values anew.
     void formulasChanged();
     QString statusText(int panel) const;
+    /// Copies the memo and picture files of pasted records (supplied by the side-file layer).
+    void setSideFileCopier(SideFileCopier* copier) { m_sideFileCopier = copier; }
     QStringList recentFiles() const { return m_recent.entries(); }
     void setPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
 
@@ -254,6 +258,12 @@ private:
     bool runSearchDeferred(DeferredCommand code, int argument);
     /// The filter button pressed on `value` of `field` (the edit screen's "Filter" item).
     void filterOnValue(int field, const QString& value);
+    // The record clipboard, field operations and linked records (mainwindow_exchange.cpp).
+    bool runExchangeCommand(CommandId id);
+    void copyRecords();
+    void pasteRecords();
+    void runFieldOperations();
+    void openLinkDialog();
     // Formulas, statistics, equal fields and birthdays (mainwindow_calc.cpp).
     bool runCalcCommand(CommandId id);
     /// A value of record `index` changed through the edit path: its number history and the
@@ -301,6 +311,12 @@ private:
     UndoList m_undo;
     std::unique_ptr<RecordEditor> m_editor;
     TNewEdit* m_editScreen = nullptr;
+    // The record clipboard and field operations: what the dialogs remember while the program
+    // runs, and the copier of pasted side files.
+    bool m_copyQuotes = false;
+    bool m_copyRemoveLineBreaks = false;
+    FieldOpSettings m_fieldOpMemory;
+    SideFileCopier* m_sideFileCopier = nullptr;
     // Computes the formula fields of the open file; lives exactly as long as the file.
     std::unique_ptr<FormulaEngine> m_formulas;
 };

@@ -46,9 +46,12 @@ constexpr RecordMenuItem kRecordMenu[] = {
 void TSDIAppForm::connectGridMenus()
 {
     connect(m_grid, &RecordGrid::commandRequested, this, [this](RecordGrid::Command command) {
-        // Ctrl+V (pasting records) waits for the record clipboard and does nothing yet.
         if (command == RecordGrid::Command::CopyField && action(CommandId::CopyField)->isEnabled())
             copyCurrentField();
+        else if (command == RecordGrid::Command::PasteRecords)
+            runExchangeCommand(CommandId::Paste);
+        else if (command == RecordGrid::Command::ShowLinked)
+            runExchangeCommand(CommandId::ShowLinked);
     });
     // Only the copy command follows the cell: the full update counts the selection.
     connect(m_grid, &RecordGrid::currentCellChanged, this, [this] {

@@ -201,7 +201,11 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Bewerk ...",
                                                     "Nieuw record",
                                                     "Verwijder record ...",
+                                                    "Koppel Records ...",
+                                                    "Veld bewerkingen ...",
                                                     "Kopieer veld",
+                                                    "Kopieer record ...",
+                                                    "Plakken",
                                                     "Sorteren ...",
                                                     "Statistische berekening ...",
                                                     "Selecteren / Zoeken ...",
@@ -218,6 +222,7 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Formule ...",
                                                     "Informatie ...",
                                                     "Filter",
+                                                    "Toon gekoppelde records",
                                                     "Eerste record",
                                                     "Laatste record"}));
     // Commands on the selection come with a selection.
