@@ -85,7 +85,8 @@ bool LinkedRecords::linkingOff() const
 
 LinkDefinition LinkedRecords::definition(qint32 masterId) const
 {
-    return LinkDefinition::parse(m_file.options.value(kTag, masterId), m_file.fields);
+    const QString value = m_file.options.value(kTag, masterId);
+    return value.isEmpty() ? LinkDefinition{} : LinkDefinition::parse(value, m_file.fields);
 }
 
 bool LinkedRecords::hasDefinition(qint32 masterId) const

@@ -207,10 +207,16 @@ TLinkRecs::TLinkRecs(AddressFile& file, int currentIndex, const QList<int>& sele
 
 void TLinkRecs::fillLinked()
 {
+    // Each linked record by its ID and its first text value (most often a name).
+    int nameField = 1;
+    for (int f = m_file.fields.count(); f >= 1; --f)
+        if (m_file.fields.at(f).type() == 0)
+            nameField = f;
     m_records->clear();
     for (int index : std::as_const(m_linked)) {
         const TGegevens& rec = m_file.records.RecordAt(index);
-        m_records->addItem(QString::number(rec.RecID()) + QStringLiteral("  ") + rec.PrintStr(1));
+        m_records->addItem(QString::number(rec.RecID()) + QStringLiteral("  ") +
+                           rec.PrintStr(nameField));
     }
     m_count->setText(LinkedRecords::countText(int(m_linked.size())));
 }
