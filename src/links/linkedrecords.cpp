@@ -254,16 +254,20 @@ int LinkedRecords::rebuild()
         FieldDef& d = m_file.fields.at(f);
         d.setU8(FieldDef::Flags3Off, d.flags3() & ~(kMasterFieldMark | kAutoFieldMark));
     }
+    const QList<qint32> ids = masterIds(m_file.options);
+    // The IDs are looked up only when there are masters: a file without links costs one pass.
     QHash<qint32, int> indexOf;
-    indexOf.reserve(m_file.records.recordCount());
+    if (!ids.isEmpty())
+        indexOf.reserve(m_file.records.recordCount());
     for (int i = 1; i < m_file.records.count(); ++i) {
         TGegevens& rec = m_file.records.RecordAt(i);
         rec.attr &= ~TGegevens::kIsMaster;
-        indexOf.insert(rec.RecID(), i);
+        if (!ids.isEmpty())
+            indexOf.insert(rec.RecID(), i);
     }
     int masters = 0;
     QList<qint32> gone;
-    for (qint32 id : masterIds(m_file.options)) {
+    for (qint32 id : ids) {
         const LinkDefinition d = definition(id);
         const int index = indexOf.value(id, -1);
         QList<int> linkFields;

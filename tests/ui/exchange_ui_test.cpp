@@ -218,3 +218,30 @@ TEST(ExchangeDialogs, confirmation_dialog_shows_the_change)
     QTimer::singleShot(0, [&d] { withText<QPushButton>(&d, "&Nee")->click(); });
     EXPECT_EQ(d.confirm(r), ConfirmAnswer::No);
 }
+
+TEST_F(ExchangeUiTest, selected_cells_copy_row_by_row_and_an_edit_links_automatically)
+{
+    AddressFile& a = *window.file();
+    a.records.RecordAt(1).SelectCel(2);
+    a.records.RecordAt(1).SelectCel(1);
+    a.records.RecordAt(2).SelectCel(1);
+    window.grid()->setCurrentField(1, 1);
+    QTest::keyClick(window.grid()->view(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_FALSE(asker.asked.isEmpty());
+    EXPECT_EQ(asker.asked.last().text, QStringLiteral("Geselecteerde Cellen kopiëren ?"));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Kerkstraat 1\r\nNaam 1\r\nNaam 2"));
+
+    // Record 1 is the master of everyone in its town.
+    a.records.RecordAt(1).SetVeldStr(3, QStringLiteral("Leiden"));
+    LinkDefinition d;
+    d.linkKeys = {2};
+    d.autoKeys = {3};
+    LinkedRecords(a).SetMasterData(1, d, {});
+    window.grid()->reload(); // as the link dialog leaves it
+    RecordGridModel* model = window.grid()->gridModel();
+    ASSERT_TRUE(
+        model->setData(model->index(4, model->columns().columnOf(3)), QStringLiteral("leiden")));
+    EXPECT_EQ(LinkedRecords(a).masterOf(5), a.records.RecordAt(1).RecID());
+    EXPECT_EQ(cell(window, 5, 2), QStringLiteral("Kerkstraat 1"));
+}
