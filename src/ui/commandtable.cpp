@@ -55,7 +55,7 @@ constexpr CommandSpec kCommands[] = {
     {C::DeleteRecord, M::Edit, nullptr, "&Verwijder record ...", "", "Verwijder huidig record", false, E::Writable, V::Shown, true},
     {C::LinkRecords, M::Edit, nullptr, "Koppel Re&cords ...", "Ctrl+F9", "", false, E::Writable, V::Shown, true},
     {C::FieldOperations, M::Edit, nullptr, "V&eld bewerkingen ...", "", "Zoek & vervang en meer ...", true, E::Writable, V::Shown, true},
-    {C::SplitFields, M::Edit, nullptr, "Ve&lden splitsen ...", "", "Velden splitsen & samenvoegen", false, E::Writable, V::Shown, false},
+    {C::SplitFields, M::Edit, nullptr, "Ve&lden splitsen ...", "", "Velden splitsen & samenvoegen", false, E::Writable, V::Shown, true},
     {C::Undo, M::Edit, nullptr, "&Ongedaan maken ...", "Ctrl+Z", "Laatste bewerking(en) ongedaan maken", true, E::Writable, V::Shown, true},
     {C::CopyField, M::Edit, nullptr, "Kopieer vel&d", "", "Kopieer geselecteerd veld naar klembord (Ctrl+C)", true, E::FileOpen, V::Shown, true},
     {C::CopyRecord, M::Edit, nullptr, "&Kopieer record ...", "Ctrl+R", "Record kopiëren naar het klembord", false, E::FileOpen, V::Shown, true},

@@ -3,6 +3,7 @@
 #include "core/addressfile.h"
 #include "core/messageasker.h"
 #include "core/messagecatalogue.h"
+#include "edit/recordedit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -368,4 +370,212 @@ TCopyPastDialog::Choice TCopyPastDialog::choice() const
     c.quotes = m_quotes->isChecked() && c.separator != 0;
     c.removeLineBreaks = m_removeLineBreaks->isChecked();
     return c;
+}
+
+// ---- TVeldSplitDialog
+
+namespace {
+
+QSpinBox* numberBox(QWidget* parent, int value = 0)
+{
+    auto* box = new QSpinBox(parent);
+    box->setRange(-4096, 4096);
+    box->setValue(value);
+    return box;
+}
+
+} // namespace
+
+TVeldSplitDialog::TVeldSplitDialog(const RecordEditor& editor, int currentField,
+                                   bool recordsSelected, QWidget* parent)
+    : QDialog(parent), m_file(editor.file())
+{
+    setWindowTitle(QStringLiteral("Velden splitsen / samenvoegen / Tekst invoegen"));
+    const AddressFile& file = m_file;
+    m_fromField = new QRadioButton(QStringLiteral("Tekst uit vel&d"), this);
+    m_insert = new QRadioButton(QStringLiteral("Tekst invoe&gen"), this);
+    m_fromField->setChecked(true);
+    m_source = new QComboBox(this);
+    m_source->setObjectName(QStringLiteral("source"));
+    for (const auto& [name, f] : sortedFields(file, fieldsplit::sourceFields(file)))
+        m_source->addItem(name, f);
+    m_source->setCurrentIndex(qMax(0, m_source->findData(currentField)));
+    m_insertText = new QLineEdit(this);
+    m_target = new QComboBox(this);
+    m_target->setObjectName(QStringLiteral("target"));
+    for (const auto& [name, f] : sortedFields(file, fieldsplit::targetFields(editor)))
+        m_target->addItem(name, f);
+    m_target->setCurrentIndex(qMax(0, m_target->findData(currentField)));
+
+    auto* source = new QGroupBox(QStringLiteral("Bron"), this);
+    auto* sourceLayout = new QGridLayout(source);
+    sourceLayout->addWidget(m_fromField, 0, 0);
+    sourceLayout->addWidget(m_source, 0, 1);
+    sourceLayout->addWidget(m_insert, 1, 0);
+    sourceLayout->addWidget(m_insertText, 1, 1);
+    auto* targetLabel = new QLabel(QStringLiteral("&Doel veld"), source);
+    targetLabel->setBuddy(m_target);
+    sourceLayout->addWidget(targetLabel, 2, 0);
+    sourceLayout->addWidget(m_target, 2, 1);
+
+    auto* start = new QGroupBox(QStringLiteral("Begin karakter"), this);
+    auto* startLayout = new QGridLayout(start);
+    m_startFirst = new QRadioButton(QStringLiteral("&Eerste karakter"), start);
+    m_startPosition = new QRadioButton(QStringLiteral("Karakter &positie"), start);
+    m_startSearch = new QRadioButton(QStringLiteral("&Zoek tekst"), start);
+    m_startFirst->setChecked(true);
+    m_startNumber = numberBox(start, 1);
+    m_startText = new QLineEdit(start);
+    m_startBack = new QCheckBox(QStringLiteral("Achteruit zoeken"), start);
+    m_startPlus = numberBox(start);
+    m_startPlus->setToolTip(QStringLiteral("plus aantal karakters"));
+    startLayout->addWidget(m_startFirst, 0, 0);
+    startLayout->addWidget(m_startPosition, 1, 0);
+    startLayout->addWidget(m_startNumber, 1, 1);
+    startLayout->addWidget(m_startSearch, 2, 0);
+    startLayout->addWidget(m_startText, 2, 1);
+    startLayout->addWidget(m_startBack, 3, 0);
+    startLayout->addWidget(m_startPlus, 3, 1);
+
+    auto* end = new QGroupBox(QStringLiteral("Laatste karakter"), this);
+    auto* endLayout = new QGridLayout(end);
+    m_endLast = new QRadioButton(QStringLiteral("&Laatste karakter"), end);
+    m_endLength = new QRadioButton(QStringLiteral("Tekstle&ngte"), end);
+    m_endSearch = new QRadioButton(QStringLiteral("Zoek &tekst"), end);
+    m_endLast->setChecked(true);
+    m_endNumber = numberBox(end, 1);
+    m_endText = new QLineEdit(end);
+    m_endBack = new QCheckBox(QStringLiteral("Achteruit zoeken"), end);
+    m_endPlus = numberBox(end);
+    endLayout->addWidget(m_endLast, 0, 0);
+    endLayout->addWidget(m_endLength, 1, 0);
+    endLayout->addWidget(m_endNumber, 1, 1);
+    endLayout->addWidget(m_endSearch, 2, 0);
+    endLayout->addWidget(m_endText, 2, 1);
+    endLayout->addWidget(m_endBack, 3, 0);
+    endLayout->addWidget(m_endPlus, 3, 1);
+
+    auto* action = new QGroupBox(QStringLiteral("Opdracht"), this);
+    auto* actionLayout = new QHBoxLayout(action);
+    m_copy = new QRadioButton(QStringLiteral("&Kopiëren"), action);
+    m_move = new QRadioButton(QStringLiteral("&Verplaatsen"), action);
+    m_clear = new QRadioButton(QStringLiteral("&Wissen"), action);
+    m_copy->setChecked(true);
+    actionLayout->addWidget(m_copy);
+    actionLayout->addWidget(m_move);
+    actionLayout->addWidget(m_clear);
+
+    auto* place = new QGroupBox(QStringLiteral("Doel / Invoegen"), this);
+    auto* placeLayout = new QGridLayout(place);
+    m_placeAppend = new QRadioButton(QStringLiteral("A&chter bestaande tekst"), place);
+    m_placePosition = new QRadioButton(QStringLiteral("Karakter pos&itie"), place);
+    m_placeSearch = new QRadioButton(QStringLiteral("Zoek te&kst"), place);
+    m_placeAppend->setChecked(true);
+    m_placeNumber = numberBox(place, 1);
+    m_placeText = new QLineEdit(place);
+    m_placeBack = new QCheckBox(QStringLiteral("Achteruit zoeken"), place);
+    m_placePlus = numberBox(place);
+    m_before = new QLineEdit(QStringLiteral(" "), place);
+    m_after = new QLineEdit(QStringLiteral(" "), place);
+    placeLayout->addWidget(m_placeAppend, 0, 0);
+    placeLayout->addWidget(m_placePosition, 1, 0);
+    placeLayout->addWidget(m_placeNumber, 1, 1);
+    placeLayout->addWidget(m_placeSearch, 2, 0);
+    placeLayout->addWidget(m_placeText, 2, 1);
+    placeLayout->addWidget(m_placeBack, 3, 0);
+    placeLayout->addWidget(m_placePlus, 3, 1);
+    placeLayout->addWidget(new QLabel(QStringLiteral("E&xtra letters voor de nieuwe tekst"), place),
+                           4, 0);
+    placeLayout->addWidget(m_before, 4, 1);
+    placeLayout->addWidget(
+        new QLabel(QStringLiteral("Ext&ra letters achter de nieuwe tekst"), place), 5, 0);
+    placeLayout->addWidget(m_after, 5, 1);
+
+    auto* range = new QGroupBox(QStringLiteral("Uitvoeren met"), this);
+    auto* rangeLayout = new QHBoxLayout(range);
+    m_current = new QRadioButton(QStringLiteral("H&uidig record"), range);
+    m_selection = new QRadioButton(QStringLiteral("&Selectie"), range);
+    m_all = new QRadioButton(file.filter.isOn() ? QStringLiteral("Alle rec&ords (Filter)")
+                                                : QStringLiteral("Alle &records"),
+                             range);
+    m_selection->setEnabled(recordsSelected);
+    (recordsSelected ? m_selection : m_all)->setChecked(true);
+    rangeLayout->addWidget(m_current);
+    rangeLayout->addWidget(m_selection);
+    rangeLayout->addWidget(m_all);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(source, 0, 0, 1, 2);
+    grid->addWidget(start, 1, 0);
+    grid->addWidget(end, 1, 1);
+    grid->addWidget(action, 2, 0, 1, 2);
+    grid->addWidget(place, 3, 0, 1, 2);
+    grid->addWidget(range, 4, 0, 1, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(okCancel(this));
+
+    for (QRadioButton* b : {m_fromField, m_insert, m_copy, m_move, m_clear})
+        connect(b, &QRadioButton::toggled, this, [this] { update(); });
+    connect(m_source, &QComboBox::currentIndexChanged, this, [this] { update(); });
+    update();
+}
+
+void TVeldSplitDialog::update()
+{
+    const bool insert = m_insert->isChecked();
+    const int source = m_source->currentData().toInt();
+    const bool whole = insert || !m_file.fields.isValid(source) ||
+                       fieldsplit::wholeValueOnly(m_file.fields.at(source).type());
+    if ((insert || fieldsplit::copyOnly(m_file, source)) && !m_copy->isChecked())
+        m_copy->setChecked(true);
+    m_source->setEnabled(!insert);
+    m_insertText->setEnabled(insert);
+    m_move->setEnabled(!insert && !fieldsplit::copyOnly(m_file, source));
+    m_clear->setEnabled(!insert && !fieldsplit::copyOnly(m_file, source));
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_startFirst, m_startPosition, m_startSearch, m_startNumber, m_startText, m_startBack,
+             m_startPlus, m_endLast, m_endLength, m_endSearch, m_endNumber, m_endText, m_endBack,
+             m_endPlus})
+        w->setEnabled(!whole);
+    const bool toTarget = !m_clear->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_target, m_placeAppend, m_placePosition,
+                                                      m_placeSearch, m_placeNumber, m_placeText,
+                                                      m_placeBack, m_placePlus, m_before, m_after})
+        w->setEnabled(toTarget);
+}
+
+SplitSettings TVeldSplitDialog::settings() const
+{
+    SplitSettings s;
+    s.sourceField = m_insert->isChecked() ? 0 : m_source->currentData().toInt();
+    s.insertText = m_insertText->text();
+    s.start = m_startPosition->isChecked() ? SplitSettings::Start::Position
+              : m_startSearch->isChecked() ? SplitSettings::Start::SearchText
+                                           : SplitSettings::Start::FirstCharacter;
+    s.startNumber = m_startSearch->isChecked() ? m_startPlus->value() : m_startNumber->value();
+    s.startText = m_startText->text();
+    s.startBackwards = m_startBack->isChecked();
+    s.end = m_endLength->isChecked()   ? SplitSettings::End::Length
+            : m_endSearch->isChecked() ? SplitSettings::End::SearchText
+                                       : SplitSettings::End::LastCharacter;
+    s.endNumber = m_endSearch->isChecked() ? m_endPlus->value() : m_endNumber->value();
+    s.endText = m_endText->text();
+    s.endBackwards = m_endBack->isChecked();
+    s.action = m_move->isChecked()    ? SplitSettings::Action::Move
+               : m_clear->isChecked() ? SplitSettings::Action::Clear
+                                      : SplitSettings::Action::Copy;
+    s.targetField = m_clear->isChecked() ? s.sourceField : m_target->currentData().toInt();
+    s.place = m_placePosition->isChecked() ? SplitSettings::Place::Position
+              : m_placeSearch->isChecked() ? SplitSettings::Place::SearchText
+                                           : SplitSettings::Place::Append;
+    s.placeNumber = m_placeSearch->isChecked() ? m_placePlus->value() : m_placeNumber->value();
+    s.placeText = m_placeText->text();
+    s.placeBackwards = m_placeBack->isChecked();
+    s.before = m_before->text();
+    s.after = m_after->text();
+    s.range = m_current->isChecked()     ? RunRange::CurrentRecord
+              : m_selection->isChecked() ? RunRange::Selection
+                                         : RunRange::AllRecords;
+    return s;
 }

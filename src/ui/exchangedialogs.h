@@ -2,6 +2,7 @@
 
 #include "exchange/bevestig.h"
 #include "exchange/fieldoperations.h"
+#include "exchange/fieldsplit.h"
 
 #include <QDialog>
 
@@ -16,6 +17,8 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
+class RecordEditor;
 
 /// The confirmation of one change of a bulk run ("Bevestig"): "&Ja", "Ja, All&es", "&Nee",
 /// "&Annuleren". Before it shows, the grid is moved to the record and field.
@@ -107,4 +110,55 @@ private:
     QCheckBox* m_removeLineBreaks;
     int m_selected;
     MessageAsker* m_ask;
+};
+
+/// "Velden splitsen / samenvoegen / Tekst invoegen": source, the part of its text, what to
+/// do with it and where it goes.
+class TVeldSplitDialog final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TVeldSplitDialog(const RecordEditor& editor, int currentField, bool recordsSelected,
+                     QWidget* parent = nullptr);
+    SplitSettings settings() const;
+
+private:
+    void update();
+
+    const AddressFile& m_file;
+    QRadioButton* m_fromField;
+    QRadioButton* m_insert;
+    QComboBox* m_source;
+    QLineEdit* m_insertText;
+    QComboBox* m_target;
+    QRadioButton* m_startFirst;
+    QRadioButton* m_startPosition;
+    QRadioButton* m_startSearch;
+    QSpinBox* m_startNumber;
+    QLineEdit* m_startText;
+    QCheckBox* m_startBack;
+    QSpinBox* m_startPlus;
+    QRadioButton* m_endLast;
+    QRadioButton* m_endLength;
+    QRadioButton* m_endSearch;
+    QSpinBox* m_endNumber;
+    QLineEdit* m_endText;
+    QCheckBox* m_endBack;
+    QSpinBox* m_endPlus;
+    QRadioButton* m_copy;
+    QRadioButton* m_move;
+    QRadioButton* m_clear;
+    QRadioButton* m_placeAppend;
+    QRadioButton* m_placePosition;
+    QRadioButton* m_placeSearch;
+    QSpinBox* m_placeNumber;
+    QLineEdit* m_placeText;
+    QCheckBox* m_placeBack;
+    QSpinBox* m_placePlus;
+    QLineEdit* m_before;
+    QLineEdit* m_after;
+    QRadioButton* m_current;
+    QRadioButton* m_selection;
+    QRadioButton* m_all;
 };

@@ -263,6 +263,7 @@ private:
     void copyRecords();
     void pasteRecords();
     void runFieldOperations();
+    void runSplitFields();
     void openLinkDialog();
     // Formulas, statistics, equal fields and birthdays (mainwindow_calc.cpp).
     bool runCalcCommand(CommandId id);

@@ -47,6 +47,7 @@ bool TSDIAppForm::runExchangeCommand(CommandId id)
     case CommandId::CopyRecord:
     case CommandId::Paste:
     case CommandId::FieldOperations:
+    case CommandId::SplitFields:
     case CommandId::LinkRecords:
     case CommandId::ShowLinked:
         break;
@@ -65,6 +66,9 @@ bool TSDIAppForm::runExchangeCommand(CommandId id)
         break;
     case CommandId::FieldOperations:
         runFieldOperations();
+        break;
+    case CommandId::SplitFields:
+        runSplitFields();
         break;
     case CommandId::LinkRecords:
         openLinkDialog();
@@ -266,6 +270,47 @@ void TSDIAppForm::runFieldOperations()
     }
     setStatus(MessagePanel, QStringLiteral("%1 waarde(n) gewijzigd").arg(r.changed));
     showSelectionCount();
+    UpdateCaptionAndCommands();
+}
+
+void TSDIAppForm::runSplitFields()
+{
+    CommandScope scope(*this, 0);
+    if (fieldsplit::targetFields(*m_editor).isEmpty()) {
+        ShowMessageCode(*m_asker, 98);
+        return;
+    }
+    const QModelIndex cell = m_grid->view()->currentIndex();
+    const int columnField =
+        cell.isValid() ? m_grid->gridModel()->columns().fieldOf(cell.column()) : 0;
+    TVeldSplitDialog dialog(*m_editor, columnField, selectioncommands::SelCount(*m_file) > 0, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    SplitSettings s = dialog.settings();
+    s.currentIndex = m_grid->currentIndex();
+    // As with the field operations: the grid follows once, after the run.
+    m_editor->setChangeHook({});
+    TBevestigDialog confirm(
+        [this](int index, int field) {
+            const int row = m_grid->gridModel()->rowOfIndex(index);
+            if (row >= 0 && !m_grid->setCurrentField(row + 1, field, true))
+                m_grid->setCurrentRow(row + 1);
+            m_grid->refreshRow(row + 1);
+        },
+        this);
+    FieldOpResult r;
+    {
+        WaitCursor wait;
+        r = fieldsplit::run(*m_editor, s, &confirm);
+    }
+    m_editor->setChangeHook([this](int index, int field) { valueChanged(index, field); });
+    if (r.changed > 0) {
+        markChanged(ChangeBits::kRecordData);
+        if (m_formulas)
+            m_formulas->totals().drop();
+    }
+    m_grid->gridModel()->refreshAll();
+    setStatus(MessagePanel, QStringLiteral("%1 waarde(n) gewijzigd").arg(r.changed));
     UpdateCaptionAndCommands();
 }
 

@@ -203,6 +203,7 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Verwijder record ...",
                                                     "Koppel Records ...",
                                                     "Veld bewerkingen ...",
+                                                    "Velden splitsen ...",
                                                     "Kopieer veld",
                                                     "Kopieer record ...",
                                                     "Plakken",

@@ -245,3 +245,25 @@ TEST_F(ExchangeUiTest, selected_cells_copy_row_by_row_and_an_edit_links_automati
     EXPECT_EQ(LinkedRecords(a).masterOf(5), a.records.RecordAt(1).RecID());
     EXPECT_EQ(cell(window, 5, 2), QStringLiteral("Kerkstraat 1"));
 }
+
+TEST_F(ExchangeUiTest, split_moves_the_house_number_into_another_field)
+{
+    window.grid()->setCurrentField(1, 2);
+    whenDialog(QStringLiteral("Velden splitsen / samenvoegen / Tekst invoegen"), [](QWidget* d) {
+        auto* target = d->findChild<QComboBox*>(QStringLiteral("target"));
+        target->setCurrentIndex(target->findText(QStringLiteral("Plaats")));
+        withText<QRadioButton>(d, "&Zoek tekst")->setChecked(true);
+        const QList<QLineEdit*> edits = d->findChildren<QLineEdit*>();
+        // The start text box follows the source and insert boxes.
+        edits[2]->setText(QStringLiteral(" "));
+        withText<QRadioButton>(d, "&Verplaatsen")->setChecked(true);
+        withText<QRadioButton>(d, "H&uidig record")->setChecked(true);
+        whenDialog(QStringLiteral("Velden splitsen / samenvoegen"),
+                   [](QWidget* c) { withText<QPushButton>(c, "Ja, All&es")->click(); });
+        withText<QPushButton>(d, "&Ok")->click();
+    });
+    window.action(CommandId::SplitFields)->trigger();
+    EXPECT_EQ(cell(window, 1, 2), QStringLiteral("Kerkstraat"));
+    EXPECT_EQ(cell(window, 1, 3), QStringLiteral("Delft  1 "));
+    EXPECT_EQ(cell(window, 2, 2), QStringLiteral("Kerkstraat 2"));
+}
