@@ -376,11 +376,7 @@ bool LinkedRecords::isLinkField(int index, int field) const
 {
     if (!m_file.records.isRecord(index) || !m_file.fields.isValid(field))
         return false;
-    const TGegevens& rec = m_file.records.RecordAt(index);
-    const FieldDef& d = m_file.fields.at(field);
-    if (!d.isMasterField() || !(rec.attr & TGegevens::kHasMasterLink) || rec.StrMaster == 0)
-        return false;
-    return rec.GetStrNummer().mid(9).contains(u'<' + masterLinkHex(d.key()), Qt::CaseInsensitive);
+    return m_file.records.RecordAt(index).showsMasterValue(field);
 }
 
 bool LinkedRecords::isReadOnly(int index, int field) const

@@ -264,6 +264,8 @@ private:
     void pasteRecords();
     void runFieldOperations();
     void runSplitFields();
+    /// Runs a bulk edit with the confirmation dialog; the grid is repainted once afterwards.
+    FieldOpResult runBulkEdit(const std::function<FieldOpResult(ConfirmAsker*)>& run);
     void openLinkDialog();
     // Formulas, statistics, equal fields and birthdays (mainwindow_calc.cpp).
     bool runCalcCommand(CommandId id);

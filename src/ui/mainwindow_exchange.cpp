@@ -197,6 +197,35 @@ void TSDIAppForm::pasteRecords()
     UpdateCaptionAndCommands();
 }
 
+FieldOpResult TSDIAppForm::runBulkEdit(const std::function<FieldOpResult(ConfirmAsker*)>& run)
+{
+    // The grid is not repainted per changed value: the run may cover a million records.
+    // Values that keep a number history still get their entry; the grid follows once.
+    int stampField = 0;
+    for (int f = 1; f <= m_file->fieldCount() && stampField == 0; ++f)
+        if (m_file->fields.at(f).type() == 36)
+            stampField = f;
+    const QDateTime now = QDateTime::currentDateTime();
+    m_editor->setChangeHook([this, stampField, now](int index, int field) {
+        numberhistory::addHistoryEntry(*m_file, field, index, stampField, now);
+    });
+    TBevestigDialog confirm(
+        [this](int index, int field) {
+            const int row = m_grid->gridModel()->rowOfIndex(index);
+            if (row >= 0 && !m_grid->setCurrentField(row + 1, field, true))
+                m_grid->setCurrentRow(row + 1);
+            m_grid->refreshRow(row + 1);
+        },
+        this);
+    FieldOpResult r;
+    {
+        WaitCursor wait;
+        r = run(&confirm);
+    }
+    m_editor->setChangeHook([this](int index, int field) { valueChanged(index, field); });
+    return r;
+}
+
 void TSDIAppForm::runFieldOperations()
 {
     CommandScope scope(*this, 0);
@@ -223,30 +252,8 @@ void TSDIAppForm::runFieldOperations()
             return;
         s.lowerBeforeSentence = a.result == MessageResult::Yes;
     }
-    // The grid is not repainted per changed value: the run may cover a million records.
-    // Values that keep a number history still get their entry; the grid follows once.
-    int stampField = 0;
-    for (int f = 1; f <= file.fieldCount() && stampField == 0; ++f)
-        if (file.fields.at(f).type() == 36)
-            stampField = f;
-    const QDateTime now = QDateTime::currentDateTime();
-    m_editor->setChangeHook([this, stampField, now](int index, int field) {
-        numberhistory::addHistoryEntry(*m_file, field, index, stampField, now);
-    });
-    TBevestigDialog confirm(
-        [this](int index, int field) {
-            const int row = m_grid->gridModel()->rowOfIndex(index);
-            if (row >= 0 && !m_grid->setCurrentField(row + 1, field, true))
-                m_grid->setCurrentRow(row + 1);
-            m_grid->refreshRow(row + 1);
-        },
-        this);
-    FieldOpResult r;
-    {
-        WaitCursor wait;
-        r = fieldops::run(*m_editor, s, &confirm);
-    }
-    m_editor->setChangeHook([this](int index, int field) { valueChanged(index, field); });
+    const FieldOpResult r = runBulkEdit(
+        [&s, this](ConfirmAsker* confirm) { return fieldops::run(*m_editor, s, confirm); });
     m_fieldOpMemory = s;
     if (!r.ran) {
         MessageRequest m;
@@ -288,22 +295,8 @@ void TSDIAppForm::runSplitFields()
         return;
     SplitSettings s = dialog.settings();
     s.currentIndex = m_grid->currentIndex();
-    // As with the field operations: the grid follows once, after the run.
-    m_editor->setChangeHook({});
-    TBevestigDialog confirm(
-        [this](int index, int field) {
-            const int row = m_grid->gridModel()->rowOfIndex(index);
-            if (row >= 0 && !m_grid->setCurrentField(row + 1, field, true))
-                m_grid->setCurrentRow(row + 1);
-            m_grid->refreshRow(row + 1);
-        },
-        this);
-    FieldOpResult r;
-    {
-        WaitCursor wait;
-        r = fieldsplit::run(*m_editor, s, &confirm);
-    }
-    m_editor->setChangeHook([this](int index, int field) { valueChanged(index, field); });
+    const FieldOpResult r = runBulkEdit(
+        [&s, this](ConfirmAsker* confirm) { return fieldsplit::run(*m_editor, s, confirm); });
     if (r.changed > 0) {
         markChanged(ChangeBits::kRecordData);
         if (m_formulas)
