@@ -130,6 +130,8 @@ public:
     void SetMasterRec(qint32 masterID, int field);
     void RenameMasterRec(qint32 oldID, qint32 newID);
     FieldValue GetMasterVeldStr(int field) const;
+    /// Whether `field` is one of the fields this record takes from its master record.
+    bool showsMasterValue(int field) const;
 
     /// Builds the record from stored bytes: the fixed part is copied by `plan` (a plain copy
     /// when the plan is empty and the sizes agree), the text is normalised (line breaks as

@@ -131,9 +131,20 @@ FieldValue TGegevens::GetMasterVeldStr(int field) const
     if (m_owner && m_owner->fields.isValid(field) && m_owner->fields.at(field).isMasterField() &&
         StrMaster > 0) {
         const QString line = GetStrNummer();
-        const int idx = m_owner->records.IndexOfRecordID(qint32(line.mid(1, 8).toUInt(nullptr, 16)));
+        const int idx =
+            m_owner->records.IndexOfRecordID(qint32(line.mid(1, 8).toUInt(nullptr, 16)));
         if (idx > 0)
             return m_owner->records.RecordAt(idx).VeldStr(field);
     }
     return VeldStr(field);
+}
+
+bool TGegevens::showsMasterValue(int field) const
+{
+    if (!m_owner || !m_owner->fields.isValid(field) || StrMaster == 0 || !(attr & kHasMasterLink))
+        return false;
+    const FieldDef& d = m_owner->fields.at(field);
+    return d.isMasterField() && QStringView(GetStrNummer())
+                                    .mid(9)
+                                    .contains(u'<' + masterLinkHex(d.key()), Qt::CaseInsensitive);
 }

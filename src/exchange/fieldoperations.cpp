@@ -44,15 +44,6 @@ bool isNumber(int type)
     return type == 26 || type == 27 || type == 28 || type == 30 || type == 31 || type == 50;
 }
 
-// A field of a linked record that shows its master's value: the master's own run changes it.
-bool showsMasterValue(const AddressFile& file, const TGegevens& rec, int field)
-{
-    const FieldDef& d = file.fields.at(field);
-    if (!d.isMasterField() || !(rec.attr & TGegevens::kHasMasterLink) || rec.StrMaster == 0)
-        return false;
-    return rec.GetStrNummer().mid(9).contains(u'<' + masterLinkHex(d.key()), Qt::CaseInsensitive);
-}
-
 int dateOrder(const FieldDef& d)
 {
     return qMin(2, d.u8(FieldDef::DisplayOff) & 0x03);
@@ -176,7 +167,7 @@ bool Run::handles(int index, int field) const
     const TGegevens& rec = m_file.records.RecordAt(index);
     const FieldOperation op = m_s.operation;
     const int type = m_file.fields.at(field).type();
-    if (showsMasterValue(m_file, rec, field))
+    if (rec.showsMasterValue(field))
         return false;
     // The read-only switch itself is set in every record of the range unless the file is
     // protected against it.

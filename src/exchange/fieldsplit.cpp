@@ -37,14 +37,6 @@ int find(const QString& text, const QString& needle, bool backwards, int from = 
     return at < 0 || at + 1 < from ? 0 : int(at + 1);
 }
 
-bool showsMasterValue(const AddressFile& file, const TGegevens& rec, int field)
-{
-    const FieldDef& d = file.fields.at(field);
-    if (!d.isMasterField() || !(rec.attr & TGegevens::kHasMasterLink) || rec.StrMaster == 0)
-        return false;
-    return rec.GetStrNummer().mid(9).contains(u'<' + masterLinkHex(d.key()), Qt::CaseInsensitive);
-}
-
 QString sourceText(const TGegevens& rec, int field, int type)
 {
     if (type == 24 || type == 25 || type == 35 || type == 36 || type == 55 || type == 56)
@@ -187,7 +179,7 @@ FieldOpResult run(RecordEditor& editor, const SplitSettings& s, ConfirmAsker* as
         TGegevens& targetRec = file.records.RecordAt(target);
         if (editor.isFieldReadOnly(target, s.targetField) ||
             (targetRec.attr & TGegevens::kHandled) ||
-            showsMasterValue(file, file.records.RecordAt(row), s.targetField))
+            file.records.RecordAt(row).showsMasterValue(s.targetField))
             continue;
         if (s.range == RunRange::Selection && !file.records.RecordAt(source).GetSelected())
             continue;

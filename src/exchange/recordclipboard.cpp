@@ -72,15 +72,6 @@ bool isHex(QStringView text)
     return true;
 }
 
-// A field of a linked record that shows its master's value.
-bool showsMasterValue(const AddressFile& file, const TGegevens& rec, int field)
-{
-    const FieldDef& d = file.fields.at(field);
-    if (!d.isMasterField() || !(rec.attr & TGegevens::kHasMasterLink) || rec.StrMaster == 0)
-        return false;
-    return rec.GetStrNummer().mid(9).contains(u'<' + masterLinkHex(d.key()), Qt::CaseInsensitive);
-}
-
 } // namespace
 
 QList<int> copyableFields(const AddressFile& file, const QList<int>& fields)
@@ -248,7 +239,7 @@ void Paste::into(int index, const QStringList& values)
         const ClipboardField& f = m_clip.fields[i];
         if (values[i].isEmpty() || !m_file.fields.isValid(f.number) ||
             m_editor.isFieldReadOnly(index, f.number) ||
-            showsMasterValue(m_file, m_file.records.RecordAt(index), f.number))
+            m_file.records.RecordAt(index).showsMasterValue(f.number))
             continue;
         value(index, f, values[i]);
     }

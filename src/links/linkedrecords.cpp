@@ -85,7 +85,8 @@ bool LinkedRecords::linkingOff() const
 
 LinkDefinition LinkedRecords::definition(qint32 masterId) const
 {
-    return LinkDefinition::parse(m_file.options.value(kTag, masterId), m_file.fields);
+    const QString value = m_file.options.value(kTag, masterId);
+    return value.isEmpty() ? LinkDefinition{} : LinkDefinition::parse(value, m_file.fields);
 }
 
 bool LinkedRecords::hasDefinition(qint32 masterId) const
@@ -253,16 +254,20 @@ int LinkedRecords::rebuild()
         FieldDef& d = m_file.fields.at(f);
         d.setU8(FieldDef::Flags3Off, d.flags3() & ~(kMasterFieldMark | kAutoFieldMark));
     }
+    const QList<qint32> ids = masterIds(m_file.options);
+    // The IDs are looked up only when there are masters: a file without links costs one pass.
     QHash<qint32, int> indexOf;
-    indexOf.reserve(m_file.records.recordCount());
+    if (!ids.isEmpty())
+        indexOf.reserve(m_file.records.recordCount());
     for (int i = 1; i < m_file.records.count(); ++i) {
         TGegevens& rec = m_file.records.RecordAt(i);
         rec.attr &= ~TGegevens::kIsMaster;
-        indexOf.insert(rec.RecID(), i);
+        if (!ids.isEmpty())
+            indexOf.insert(rec.RecID(), i);
     }
     int masters = 0;
     QList<qint32> gone;
-    for (qint32 id : masterIds(m_file.options)) {
+    for (qint32 id : ids) {
         const LinkDefinition d = definition(id);
         const int index = indexOf.value(id, -1);
         QList<int> linkFields;
@@ -371,11 +376,7 @@ bool LinkedRecords::isLinkField(int index, int field) const
 {
     if (!m_file.records.isRecord(index) || !m_file.fields.isValid(field))
         return false;
-    const TGegevens& rec = m_file.records.RecordAt(index);
-    const FieldDef& d = m_file.fields.at(field);
-    if (!d.isMasterField() || !(rec.attr & TGegevens::kHasMasterLink) || rec.StrMaster == 0)
-        return false;
-    return rec.GetStrNummer().mid(9).contains(u'<' + masterLinkHex(d.key()), Qt::CaseInsensitive);
+    return m_file.records.RecordAt(index).showsMasterValue(field);
 }
 
 bool LinkedRecords::isReadOnly(int index, int field) const

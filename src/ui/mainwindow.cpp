@@ -282,7 +282,7 @@ void TSDIAppForm::runCommand(CommandId id)
         break;
     default:
         if (runEditCommand(id) || runSearchCommand(id) || runCalcCommand(id) ||
-            runFieldCommand(id) || runLinkCommand(id))
+            runFieldCommand(id) || runLinkCommand(id) || runExchangeCommand(id))
             break;
         // Commands of parts of the program still to come are disabled.
         break;

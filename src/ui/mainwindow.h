@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/feestdagen.h"
 #include "edit/undolist.h"
+#include "exchange/fieldoperations.h"
 #include "storage/documentstate.h"
 #include "storage/filepaden.h"
 #include "storage/lockfile.h"
@@ -32,6 +33,7 @@ class RecordGrid;
 struct SideFileNames;
 class TEditMemo;
 class TlmdxGraph;
+class SideFileCopier;
 class TNewEdit;
 class TMyReg;
 struct WindowPlacement;
@@ -180,6 +182,8 @@ public:
     /// and the grid and the edit screen show the values anew.
     void formulasChanged();
     QString statusText(int panel) const;
+    /// Copies the memo and picture files of pasted records (supplied by the side-file layer).
+    void setSideFileCopier(SideFileCopier* copier) { m_sideFileCopier = copier; }
     QStringList recentFiles() const { return m_recent.entries(); }
     void setPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
     /// Tests answer the import dialog through this instead of showing it.
@@ -299,6 +303,15 @@ private:
     void fieldsRestructured();
     /// A new file whose fields come from the definition dialog; nullptr when cancelled.
     std::unique_ptr<AddressFile> defineNewFile();
+    // The record clipboard, field operations and linked records (mainwindow_exchange.cpp).
+    bool runExchangeCommand(CommandId id);
+    void copyRecords();
+    void pasteRecords();
+    void runFieldOperations();
+    void runSplitFields();
+    /// Runs a bulk edit with the confirmation dialog; the grid is repainted once afterwards.
+    FieldOpResult runBulkEdit(const std::function<FieldOpResult(ConfirmAsker*)>& run);
+    void openLinkDialog();
     // Formulas, statistics, equal fields and birthdays (mainwindow_calc.cpp).
     bool runCalcCommand(CommandId id);
     /// A value of record `index` changed through the edit path: its number history and the
@@ -377,6 +390,12 @@ private:
     UndoList m_undo;
     std::unique_ptr<RecordEditor> m_editor;
     TNewEdit* m_editScreen = nullptr;
+    // The record clipboard and field operations: what the dialogs remember while the program
+    // runs, and the copier of pasted side files.
+    bool m_copyQuotes = false;
+    bool m_copyRemoveLineBreaks = false;
+    FieldOpSettings m_fieldOpMemory;
+    SideFileCopier* m_sideFileCopier = nullptr;
     // Computes the formula fields of the open file; lives exactly as long as the file.
     std::unique_ptr<FormulaEngine> m_formulas;
     // Pictures of the grid's picture cells; the memo editor and the picture window.

@@ -8,6 +8,7 @@
 #include "core/addressfile.h"
 #include "core/fieldtypes.h"
 #include "edit/recordedit.h"
+#include "links/linkedrecords.h"
 #include "newedit.h"
 #include "recordgridmodel.h"
 #include "search/filtercondition.h"
@@ -58,6 +59,15 @@ void TSDIAppForm::valueChanged(int index, int field)
         return;
     numberhistory::addHistoryEntry(*m_file, field, index, lastEditedField(*m_file),
                                    QDateTime::currentDateTime());
+    // A value of an automatic-link field may link or unlink the record.
+    if (m_file->fields.isValid(field) && (m_file->fields.at(field).flags3() & 0x20)) {
+        QString status;
+        if (LinkedRecords(*m_file).autoLinkCheck(index, field, &status)) {
+            m_grid->gridModel()->refreshAll();
+            if (!status.isEmpty())
+                setStatus(MessagePanel, status);
+        }
+    }
     if (!m_formulas)
         return;
     m_formulas->totals().drop();

@@ -8,6 +8,7 @@
 #include "core/addressfile.h"
 #include "edit/recordedit.h"
 #include "edit/selectioncommands.h"
+#include "links/linkedrecords.h"
 #include "newedit.h"
 #include "recordgridmodel.h"
 #include "search/filtercondition.h"
@@ -432,6 +433,8 @@ void TSDIAppForm::editFileLoaded()
     editFileClosing();
     if (!m_file)
         return;
+    // The link marks of fields and masters follow the stored definitions.
+    LinkedRecords(*m_file).rebuild();
     m_formulas = std::make_unique<FormulaEngine>(*m_file);
     m_grid->gridModel()->setFormulas(m_formulas.get());
     m_grid->gridModel()->setTotalsProvider([this](int field) {

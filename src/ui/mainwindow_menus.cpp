@@ -1,9 +1,12 @@
 #include "mainwindow.h"
 #include "mainwindow_p.h"
 
+#include "calc/formulaengine.h"
 #include "calc/statistics.h"
 #include "core/addressfile.h"
 #include "core/fieldformat.h"
+#include "core/messageasker.h"
+#include "edit/selectioncommands.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
 #include "storage/documentstate.h"
@@ -51,9 +54,12 @@ constexpr RecordMenuItem kRecordMenu[] = {
 void TSDIAppForm::connectGridMenus()
 {
     connect(m_grid, &RecordGrid::commandRequested, this, [this](RecordGrid::Command command) {
-        // Ctrl+V (pasting records) waits for the record clipboard and does nothing yet.
         if (command == RecordGrid::Command::CopyField && action(CommandId::CopyField)->isEnabled())
             copyCurrentField();
+        else if (command == RecordGrid::Command::PasteRecords)
+            runExchangeCommand(CommandId::Paste);
+        else if (command == RecordGrid::Command::ShowLinked)
+            runExchangeCommand(CommandId::ShowLinked);
     });
     // Only the copy command follows the cell: the full update counts the selection.
     connect(m_grid, &RecordGrid::currentCellChanged, this, [this] {
@@ -104,6 +110,34 @@ void TSDIAppForm::copyCurrentField()
 {
     if (!m_file || !m_grid->hasCurrentRecordCell())
         return;
+    if (selectioncommands::CelCount(*m_file) > 0) {
+        MessageRequest q;
+        q.title = QStringLiteral("Cel kopiëren");
+        q.text = QStringLiteral("Geselecteerde Cellen kopiëren ?");
+        q.options = messageoption::kYesNo | messageoption::kQuestion;
+        q.defaultResult = MessageResult::Yes;
+        if (m_asker->ask(q).result == MessageResult::Yes) {
+            // Row by row in grid order; within a record in the order the cells were selected.
+            QStringList lines;
+            for (int row = 1; row <= m_file->records.LastRow(); ++row) {
+                const int index = m_file->records.RowToIndex(row);
+                if (index <= 0)
+                    continue;
+                const TGegevens& rec = m_file->records.RecordAt(index);
+                for (int i = 0; i < rec.NrCelsSelected(); ++i) {
+                    const int field = m_file->fields.fieldOfKey(rec.GetSelectedCel(i));
+                    if (field <= 0)
+                        continue;
+                    const TGegevens& holder = m_file->records.RecordAt(
+                        m_file->recordNummer.CalcMRec(*m_file, index, field));
+                    lines.append(m_formulas ? m_formulas->displayText(holder, field)
+                                            : holder.PrintStr(field));
+                }
+            }
+            QApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+            return;
+        }
+    }
     QApplication::clipboard()->setText(m_grid->currentCellText());
 }
 

@@ -216,3 +216,11 @@ TEST(LinkedRecords, filter_on_linked_records)
     EXPECT_TRUE(shownIds.contains(f->records.RecordAt(2).RecID()));
     EXPECT_TRUE(shownIds.contains(f->records.RecordAt(4).RecID()));
 }
+
+TEST(LinkDefinition, a_master_without_definition_has_no_reference_fields)
+{
+    auto f = household(2);
+    LinkedRecords links(*f);
+    const LinkDefinition d = links.definition(f->records.RecordAt(1).RecID());
+    EXPECT_EQ(d, LinkDefinition{});
+}

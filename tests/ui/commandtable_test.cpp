@@ -206,7 +206,12 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Bewerk ...",
                                                     "Nieuw record",
                                                     "Verwijder record ...",
+                                                    "Koppel Records ...",
+                                                    "Veld bewerkingen ...",
+                                                    "Velden splitsen ...",
                                                     "Kopieer veld",
+                                                    "Kopieer record ...",
+                                                    "Plakken",
                                                     "E-mail ...",
                                                     "Sorteren ...",
                                                     "Statistische berekening ...",
@@ -230,6 +235,7 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Informatie ...",
                                                     "Internet / Open bestand",
                                                     "Filter",
+                                                    "Toon gekoppelde records",
                                                     "Eerste record",
                                                     "Laatste record"}));
     // Commands on the selection come with a selection.

@@ -94,7 +94,7 @@ TEST_F(GridMenuTest, ctrl_c_copies_the_current_field_as_shown_and_ctrl_v_changes
     ASSERT_TRUE(grid->setCurrentField(5, 1));
     EXPECT_TRUE(window.action(CommandId::CopyField)->isEnabled());
 
-    // Pasting records is not there yet: Ctrl+V leaves records and file untouched.
+    // Ctrl+V with a single line that is no record clipboard text adds no record.
     const int count = window.file()->records.recordCount();
     const QString title = window.windowTitle();
     QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
@@ -110,14 +110,17 @@ TEST_F(GridMenuTest, the_record_menu_offers_the_working_record_commands)
     QMenu* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(texts(menu),
-              (QStringList{"Be&werk...", "&Nieuw record", "&Verwijder record...", "K&opieer veld",
-                           "Filter toepassen", "Veld Instellingen ...",
+              (QStringList{"Be&werk...", "&Nieuw record", "&Verwijder record...",
+                           "Koppel Records ...", "K&opieer veld", "&Kopieer record ...",
+                           "&Plakken record", "Filter toepassen", "Veld Instellingen ...",
                            "&Internet / Open bestand"}));
     for (const QAction* a : menu->actions())
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 
     // Its copy item copies the current field once the menu has closed.
-    menu->actions().at(3)->trigger();
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("K&opieer veld"))
+            a->trigger();
     menu->close();
     QApplication::processEvents();
     EXPECT_EQ(QApplication::clipboard()->text(), window.grid()->currentCellText());
@@ -147,7 +150,8 @@ TEST_F(GridMenuTest, a_read_only_file_disables_the_changing_items)
     ASSERT_NE(menu, nullptr);
     for (const QAction* a : menu->actions()) {
         const bool changes = a->text() == "&Nieuw record" || a->text() == "&Verwijder record..." ||
-                             a->text() == "Veld Instellingen ...";
+                             a->text() == "Veld Instellingen ..." ||
+                             a->text() == "Koppel Records ..." || a->text() == "&Plakken record";
         EXPECT_EQ(a->isEnabled(), !changes) << a->text().toStdString();
     }
 }
