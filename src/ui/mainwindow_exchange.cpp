@@ -13,6 +13,7 @@
 #include "exchangedialogs.h"
 #include "linkdialog.h"
 #include "links/linkedrecords.h"
+#include "media/pastedsidefiles.h"
 #include "recordgridmodel.h"
 #include "search/filtercondition.h"
 
@@ -164,8 +165,12 @@ void TSDIAppForm::pasteRecords()
     const int current = m_grid->currentIndex();
     const qint32 currentId =
         m_file->records.isRecord(current) ? m_file->records.RecordAt(current).RecID() : -1;
-    const PasteResult r =
-        recordclipboard::paste(*m_editor, text, current, m_asker, m_sideFileCopier);
+    // Memo and picture files of the pasted records become side files of this file.
+    std::optional<PastedSideFiles> sideFiles;
+    SideFileCopier* copier = m_sideFileCopier;
+    if (!copier && !m_openPath.isEmpty())
+        copier = &sideFiles.emplace(*m_file, m_openPath);
+    const PasteResult r = recordclipboard::paste(*m_editor, text, current, m_asker, copier);
     switch (r.code) {
     case PasteResult::Pasted: {
         markChanged(ChangeBits::kRecordData);
