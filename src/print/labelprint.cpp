@@ -1,0 +1,386 @@
+#include "labelprint.h"
+
+#include "barcode.h"
+
+#include "calc/formulaengine.h"
+#include "core/addressfile.h"
+#include "core/fieldtypes.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr int kRecordIdField = 255;
+
+PrintFont storedFont(const FontRecord& f, const PrintFont& fallback)
+{
+    PrintFont font{f.name(), f.pointSize(), f.style()};
+    if (font.family.isEmpty())
+        font.family = fallback.family;
+    if (font.pointSize < 2 || font.pointSize > 500)
+        font.pointSize = fallback.pointSize;
+    return font;
+}
+
+} // namespace
+
+LabelLayout LabelLayout::fromFile(const AddressFile& file)
+{
+    LabelLayout l;
+    const auto& b = file.labelSettings;
+    l.sheetFileId = b.i32(0);
+    l.sheetId = b.i32(4);
+    l.optionsA = b.u8(9);
+    l.optionsB = b.u8(10);
+    FontRecord f;
+    f.assign(b.data() + 12);
+    l.font = storedFont(f, l.font);
+    const int room = file.fieldCount() > 50 ? 100 : 50;
+    const int count = std::min(int(b.u8(8)), room);
+    for (int i = 0; i < count; ++i) {
+        const uchar* p = file.labelLayout.data() + i * AddressFile::kLabelLayoutItem;
+        LabelLine line;
+        line.field = p[0];
+        line.top = p[2] | (p[3] << 8);
+        line.left = p[4] | (p[5] << 8);
+        line.style = p[6];
+        line.size = qint32(p[8] | (p[9] << 8) | (p[10] << 16) | (quint32(p[11]) << 24));
+        if (line.field == kRecordIdField || file.fields.isValid(line.field))
+            l.lines.push_back(line);
+    }
+    std::stable_sort(l.lines.begin(), l.lines.end(), [](const LabelLine& x, const LabelLine& y) {
+        return x.top != y.top ? x.top < y.top : x.left < y.left;
+    });
+    return l;
+}
+
+LabelLayout LabelLayout::quick(const std::vector<int>& fields, const PrintFont& font)
+{
+    LabelLayout l;
+    l.optionsA = kNoVerticalCentre | kNoHorizontalCentre;
+    l.font = font;
+    // A line of text is about 1.2 times its point size: points to tenths of a millimetre.
+    const int pitch = int(std::lround(font.pointSize * 1.2 * 254.0 / 72.0));
+    int top = 0;
+    for (int f : fields) {
+        l.lines.push_back({f, top, 0, 0, 0});
+        top += pitch;
+    }
+    return l;
+}
+
+std::vector<LabelSlot> labelRun(const std::vector<int>& records, const LabelSheet& sheet,
+                                const LabelRunOptions& o)
+{
+    const int across = std::max(1, int(sheet.across));
+    const int down = std::max(1, int(sheet.down));
+    const bool started = o.startRow > 0 || o.startColumn > 0;
+    int row = o.startRow >= 1 && o.startRow <= down ? o.startRow : 1;
+    int column = o.startColumn >= 1 && o.startColumn <= across ? o.startColumn : 1;
+    int page = 1;
+    const int copies = std::max(1, o.copies);
+    std::vector<LabelSlot> placed;
+    placed.reserve(records.size() * size_t(copies));
+    auto place = [&](int record) {
+        if (row > down) {
+            ++page;
+            row = 1;
+        }
+        placed.push_back({record, page, row, column});
+        if (++column > across) {
+            column = 1;
+            ++row;
+        }
+    };
+    if (o.collate) {
+        for (int pass = 0; pass < copies; ++pass) {
+            // A pass that ended inside a row: the next one begins on a fresh row.
+            if (pass > 0 && started && column != 1) {
+                column = 1;
+                ++row;
+            }
+            for (int r : records)
+                place(r);
+        }
+    } else {
+        for (int r : records)
+            for (int c = 0; c < copies; ++c)
+                place(r);
+    }
+    return placed;
+}
+
+LabelPrinter::LabelPrinter(const AddressFile& file, LabelSheet sheet, LabelLayout layout,
+                           std::vector<int> records, LabelRunOptions options)
+    : m_file(file), m_sheet(std::move(sheet)), m_layout(std::move(layout)),
+      m_records(std::move(records)), m_options(options),
+      m_engine(std::make_unique<FormulaEngine>(file))
+{}
+
+LabelPrinter::~LabelPrinter() = default;
+
+bool LabelPrinter::landscape() const
+{
+    if (m_sheet.options & LabelSheet::kPortrait)
+        return false;
+    if (m_sheet.options & LabelSheet::kLandscape)
+        return true;
+    return m_sheet.down > 0 && m_sheet.down < m_sheet.across;
+}
+
+int LabelPrinter::px(double mm, int resolution) const
+{
+    return int(std::lround(mm * resolution / 25.4));
+}
+
+QString LabelPrinter::valueText(int record, int field) const
+{
+    const TGegevens& rec = m_file.records.RecordAt(record);
+    if (field == kRecordIdField)
+        return QString::number(rec.RecID());
+    if (!m_file.fields.isValid(field))
+        return QString();
+    return m_engine->displayText(rec, field);
+}
+
+bool LabelPrinter::isPictureLine(const LabelLine& line) const
+{
+    if (!m_file.fields.isValid(line.field))
+        return false;
+    const FieldDef& def = m_file.fields.at(line.field);
+    if (def.type() == quint8(FieldType::Grafisch))
+        return true;
+    return def.type() == quint8(FieldType::Streepjescode) &&
+           (def.u8(FieldDef::Flags65Off) & FieldTable::kQrBit);
+}
+
+QPoint LabelPrinter::labelOrigin(const PrintCanvas& canvas, int row, int column) const
+{
+    const int rx = canvas.resolutionX();
+    const int ry = canvas.resolutionY();
+    double side = m_sheet.sizes[LabelSheet::SideMargin];
+    double top = m_sheet.sizes[LabelSheet::TopMargin];
+    if (m_sheet.isEnvelope()) {
+        // Envelopes lie in the feed as the printer takes them: shift to where they are.
+        const double pageW = canvas.sheetSize().width() * 25.4 / rx;
+        const double pageH = canvas.sheetSize().height() * 25.4 / ry;
+        const double spareW = pageW - m_sheet.sizes[LabelSheet::Width];
+        const double spareH = pageH - m_sheet.sizes[LabelSheet::Height];
+        const int method = m_sheet.feedMethod();
+        if (spareW > 0) {
+            if (method == 1 || method == 2 || method == 3 || method == 6)
+                side += spareW;
+            else if (method == 5)
+                side += spareW / 2;
+        }
+        if (spareH > 0) {
+            if (method == 1)
+                top = spareH;
+            else if (method == 2)
+                top = spareH / 2;
+        }
+    }
+    const QMargins g = canvas.gutters();
+    // Column 1 stays inside the printable area.
+    const int x = std::max(
+        0, px((column - 1) * m_sheet.sizes[LabelSheet::HorizontalPitch] + side, rx) - g.left());
+    const int y = px((row - 1) * m_sheet.sizes[LabelSheet::VerticalPitch] + top, ry) - g.top();
+    return {x, y};
+}
+
+int LabelPrinter::dryRun(PrintCanvas&)
+{
+    const auto placed = labelRun(m_records, m_sheet, m_options);
+    return placed.empty() ? 0 : placed.back().page;
+}
+
+int LabelPrinter::print(PrintCanvas& canvas)
+{
+    const auto placed = labelRun(m_records, m_sheet, m_options);
+    int page = 1;
+    for (const LabelSlot& s : placed) {
+        while (page < s.page) {
+            canvas.newPage();
+            ++page;
+        }
+        printLabel(canvas, s.record, s.row, s.column);
+    }
+    if (!canvas.finish())
+        return -1;
+    return placed.empty() ? 0 : page;
+}
+
+void LabelPrinter::printLabel(PrintCanvas& canvas, int record, int row, int column)
+{
+    const int rx = canvas.resolutionX();
+    const int ry = canvas.resolutionY();
+    const QPoint origin = labelOrigin(canvas, row, column);
+    const int labelW = px(m_sheet.sizes[LabelSheet::Width], rx);
+    const int labelH = px(m_sheet.sizes[LabelSheet::Height], ry);
+    const int lineMax = origin.y() + labelH;
+    const quint8 a = m_layout.optionsA;
+    const auto tenthsX = [&](int t) { return int(std::lround(t * rx / 254.0)); };
+    const auto tenthsY = [&](int t) { return int(std::lround(t * ry / 254.0)); };
+
+    // The text lines with what they show, and where each lands.
+    struct Item
+    {
+        const LabelLine* line;
+        QString caption;
+        QStringList value;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+    };
+    std::vector<Item> items;
+    for (const LabelLine& line : m_layout.lines) {
+        if (isPictureLine(line))
+            continue;
+        Item it{&line, {}, {}};
+        const bool barcode =
+            m_file.fields.isValid(line.field) &&
+            m_file.fields.at(line.field).type() == quint8(FieldType::Streepjescode);
+        const int mode = m_file.fields.isValid(line.field)
+                             ? m_file.fields.at(line.field).u8(FieldDef::LabelCaptionOff)
+                             : 0;
+        const QString text = valueText(record, line.field);
+        it.value = text.split(u'\n');
+        for (QString& v : it.value)
+            if (v.endsWith(u'\r'))
+                v.chop(1);
+        if (!barcode && ((a & LabelLayout::kAllCaptions) || mode == 1 || mode == 2)) {
+            const QString name = line.field == kRecordIdField ? QStringLiteral("Record ID")
+                                                              : m_file.plainFieldName(line.field);
+            if (mode == 2 && !(a & LabelLayout::kAllCaptions))
+                it.value.prepend(name);
+            else
+                it.caption = name + u' ';
+        }
+        items.push_back(std::move(it));
+    }
+    if (items.empty())
+        return;
+
+    // Empty lines give their row to the lines below.
+    std::map<int, int> shift; // top -> tenths moved up
+    if (m_layout.optionsB & LabelLayout::kSkipEmptyLines) {
+        std::map<int, bool> rowEmpty;
+        for (const Item& it : items) {
+            const bool empty = it.caption.isEmpty() && it.value.join(QString()).isEmpty();
+            auto [pos, fresh] = rowEmpty.emplace(it.line->top, empty);
+            if (!fresh)
+                pos->second = pos->second && empty;
+        }
+        int moved = 0;
+        for (auto r = rowEmpty.begin(); r != rowEmpty.end(); ++r) {
+            shift[r->first] = moved;
+            const auto next = std::next(r);
+            if (r->second && next != rowEmpty.end())
+                moved += next->first - r->first;
+        }
+    }
+    const auto topOf = [&](const Item& it) {
+        return it.line->top - (shift.empty() ? 0 : shift[it.line->top]);
+    };
+
+    PrintFont font = m_layout.font;
+    int highest = INT_MAX, lowest = INT_MIN, lowestHeight = 0;
+    for (Item& it : items) {
+        font.style = m_layout.font.style | it.line->style;
+        canvas.setFont(font);
+        const int top = topOf(it);
+        highest = std::min(highest, top);
+        if (top >= lowest) {
+            lowest = top;
+            lowestHeight = canvas.lineHeight() * int(it.value.size());
+        }
+        int w = 0;
+        for (const QString& v : it.value)
+            w = std::max(w, canvas.textWidth(v));
+        it.width = w;
+    }
+    const int blockH = tenthsY(lowest - highest) + lowestHeight;
+    const int vOffset =
+        (a & LabelLayout::kNoVerticalCentre) ? 0 : (labelH - blockH) / 2 - tenthsY(highest);
+
+    // Horizontal positions, relative spacing along a row.
+    canvas.setFont(m_layout.font);
+    for (size_t i = 0; i < items.size(); ++i) {
+        Item& it = items[i];
+        it.x = tenthsX(it.line->left);
+        if ((a & LabelLayout::kRelativeSpacing) && i > 0 &&
+            items[i - 1].line->top == it.line->top) {
+            const Item& prev = items[i - 1];
+            const QString designed = prev.line->field == kRecordIdField
+                                         ? QStringLiteral("Record ID")
+                                         : m_file.plainFieldName(prev.line->field);
+            const int gap =
+                std::max(1, tenthsX(it.line->left - prev.line->left) - canvas.textWidth(designed));
+            it.x = prev.x + canvas.textWidth(prev.caption) + prev.width + gap;
+        }
+        it.y = tenthsY(topOf(it));
+    }
+    int deltaX = 0;
+    if (!(a & LabelLayout::kNoHorizontalCentre)) {
+        int minStart = INT_MAX, maxEnd = INT_MIN;
+        for (const Item& it : items) {
+            minStart = std::min(minStart, it.x);
+            maxEnd = std::max(maxEnd, it.x + canvas.textWidth(it.caption) + it.width);
+        }
+        deltaX = (labelW + minStart - maxEnd) / 2 - minStart;
+        if (deltaX < 0)
+            deltaX = -minStart;
+    }
+
+    // Keep the bottom row on the page: a label whose text would pass the printable bottom
+    // moves up, never above its own top.
+    int lift = 0;
+    if (!(a & LabelLayout::kNoBottomGuard)) {
+        const int printableBottom =
+            canvas.sheetSize().height() - canvas.gutters().top() - canvas.gutters().bottom();
+        const int textBottom = origin.y() + vOffset + tenthsY(highest) + blockH;
+        const int textTop = origin.y() + vOffset + tenthsY(highest);
+        if (textBottom > printableBottom)
+            lift =
+                std::min(textBottom - printableBottom,
+                         std::max(0, textTop - (row == 1 ? std::max(0, origin.y()) : origin.y())));
+    }
+
+    const int right = origin.x() + labelW;
+    for (const Item& it : items) {
+        font.style = m_layout.font.style | it.line->style;
+        int x = origin.x() + it.x + deltaX;
+        int y = origin.y() + it.y + vOffset - lift;
+        if (!it.caption.isEmpty()) {
+            canvas.setFont(m_layout.font);
+            const int cw = canvas.textWidth(it.caption);
+            if (y + canvas.lineHeight() <= lineMax && x + cw <= right)
+                canvas.drawText(x, y, it.caption, Qt::black);
+            x += cw;
+        }
+        canvas.setFont(font);
+        const int lh = canvas.lineHeight();
+        for (qsizetype n = 0; n < it.value.size(); ++n) {
+            // Never into the next label: at least the first line, then what fits.
+            if (n > 0 && y + lh > lineMax)
+                break;
+            QString v = it.value[n];
+            while (!v.isEmpty() && x + canvas.textWidth(v) > right)
+                v.chop(1);
+            if (!v.isEmpty())
+                canvas.drawText(x, y, v, Qt::black);
+            y += lh;
+        }
+    }
+
+    if (m_options.outlines || (m_layout.optionsB & LabelLayout::kOutlines)) {
+        const QRect r(origin, QSize(labelW, labelH));
+        canvas.drawLine(r.left(), r.top(), r.right(), r.top(), 1, Qt::black);
+        canvas.drawLine(r.right(), r.top(), r.right(), r.bottom(), 1, Qt::black);
+        canvas.drawLine(r.left(), r.bottom(), r.right(), r.bottom(), 1, Qt::black);
+        canvas.drawLine(r.left(), r.top(), r.left(), r.bottom(), 1, Qt::black);
+    }
+}

@@ -1,0 +1,216 @@
+#include "print/labelprint.h"
+#include "print/recordingcanvas.h"
+
+#include "core/addressfile.h"
+#include "recordtestfile.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = RecordingCanvas::Kind;
+
+// At the fake canvas's 100 pixels per inch, 25.4 mm is 100 pixels: a 2 x 7 sheet of labels
+// 400 x 200 pixels, 50 pixels from the top and 100 from the side.
+LabelSheet sheet2x7()
+{
+    LabelSheet s;
+    s.id = 1;
+    s.name = u"test"_qs;
+    s.sizes = {12.7, 25.4, 50.8, 101.6, 50.8, 101.6};
+    s.across = 2;
+    s.down = 7;
+    return s;
+}
+
+std::vector<int> range(int n)
+{
+    std::vector<int> r;
+    for (int i = 1; i <= n; ++i)
+        r.push_back(i);
+    return r;
+}
+
+LabelLayout layout(quint8 optionsA, std::vector<LabelLine> lines)
+{
+    LabelLayout l;
+    l.font = {u"Mono"_qs, 10, 0}; // 10 pixels a character, 20 a line on the fake canvas
+    l.optionsA = optionsA;
+    l.lines = std::move(lines);
+    return l;
+}
+
+constexpr quint8 kTopLeft = LabelLayout::kNoVerticalCentre | LabelLayout::kNoHorizontalCentre;
+
+std::vector<std::pair<QPoint, QString>> texts(const RecordingCanvas& c)
+{
+    std::vector<std::pair<QPoint, QString>> out;
+    for (const auto& op : c.ops(Kind::Text))
+        out.emplace_back(op.rect.topLeft(), op.text);
+    return out;
+}
+
+} // namespace
+
+TEST(LabelRun, order_copies_collate_start_and_pages)
+{
+    const struct
+    {
+        int records, copies;
+        bool collate;
+        int startRow, startColumn;
+        std::vector<LabelSlot> want; // the first placed
+    } cases[] = {
+        {3, 2, false, 0, 0, {{1, 1, 1, 1}, {1, 1, 1, 2}, {2, 1, 2, 1}, {2, 1, 2, 2}, {3, 1, 3, 1}}},
+        {3, 2, true, 0, 0, {{1, 1, 1, 1}, {2, 1, 1, 2}, {3, 1, 2, 1}, {1, 1, 2, 2}}},
+        // "Begin bij etiket": a pass that ended inside a row leaves the rest of it empty.
+        {3, 2, true, 1, 1, {{1, 1, 1, 1}, {2, 1, 1, 2}, {3, 1, 2, 1}, {1, 1, 3, 1}, {2, 1, 3, 2}}},
+        {1, 1, false, 3, 2, {{1, 1, 3, 2}}},
+        {2, 1, false, 9, 5, {{1, 1, 1, 1}, {2, 1, 1, 2}}}, // beyond the sheet: the first
+        {2, 1, false, 7, 2, {{1, 1, 7, 2}, {2, 2, 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        LabelRunOptions o;
+        o.copies = c.copies;
+        o.collate = c.collate;
+        o.startRow = c.startRow;
+        o.startColumn = c.startColumn;
+        const auto placed = labelRun(range(c.records), sheet2x7(), o);
+        ASSERT_GE(placed.size(), c.want.size());
+        EXPECT_EQ(placed.size(), size_t(c.records * c.copies));
+        for (size_t i = 0; i < c.want.size(); ++i)
+            EXPECT_EQ(placed[i], c.want[i]) << "case " << &c - cases << " slot " << i;
+    }
+    const auto fifteen = labelRun(range(15), sheet2x7(), {});
+    EXPECT_EQ(fifteen.back(), (LabelSlot{15, 2, 1, 1}));
+}
+
+TEST(LabelPrint, labels_land_on_their_sheet_positions_with_outlines)
+{
+    auto file = makeTestFile({0}, 3);
+    for (int i = 1; i <= 3; ++i)
+        file->records.RecordAt(i).SetVeldStr(1, QStringLiteral("R%1").arg(i));
+    LabelRunOptions o;
+    o.startRow = 3;
+    o.startColumn = 2;
+    o.outlines = true;
+    LabelPrinter p(*file, sheet2x7(), layout(kTopLeft, {{1, 0, 0}}), range(3), o);
+    RecordingCanvas canvas;
+    EXPECT_EQ(p.dryRun(canvas), 1);
+    EXPECT_EQ(p.print(canvas), 1);
+    const std::vector<std::pair<QPoint, QString>> want = {
+        {{500, 450}, u"R1"_qs}, {{100, 650}, u"R2"_qs}, {{500, 650}, u"R3"_qs}};
+    EXPECT_EQ(texts(canvas), want);
+    const auto lines = canvas.ops(Kind::Line);
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[0].rect.topLeft(), QPoint(500, 450));
+    EXPECT_EQ(lines[1].rect.bottomRight(), QPoint(899, 649));
+}
+
+TEST(LabelPrint, centring_relative_spacing_and_empty_lines)
+{
+    auto file = makeTestFile({0, 0, 0}, 2);
+    auto& r1 = file->records.RecordAt(1);
+    r1.SetVeldStr(1, u"Naam"_qs);
+    r1.SetVeldStr(2, u"Plaatsnaam"_qs);
+    // Centred: a block 100 wide and 120 high in the middle of a 400 x 200 label.
+    {
+        LabelPrinter p(*file, sheet2x7(), layout(0, {{1, 0, 0}, {2, 254, 0}}), {1}, {});
+        RecordingCanvas c;
+        p.print(c);
+        const std::vector<std::pair<QPoint, QString>> want = {{{250, 90}, u"Naam"_qs},
+                                                              {{250, 190}, u"Plaatsnaam"_qs}};
+        EXPECT_EQ(texts(c), want);
+    }
+    // Relative spacing: the second field keeps its designed gap (100 pixels from the first
+    // field's start minus the 20 of its name "F1") after the first one's value.
+    for (const auto& [value, x] :
+         {std::pair{u"Jansen"_qs, 100 + 60 + 80}, std::pair{u"Janssen-Groot"_qs, 100 + 130 + 80}}) {
+        r1.SetVeldStr(1, value);
+        LabelPrinter p(*file, sheet2x7(),
+                       layout(kTopLeft | LabelLayout::kRelativeSpacing, {{1, 0, 0}, {2, 0, 254}}),
+                       {1}, {});
+        RecordingCanvas c;
+        p.print(c);
+        ASSERT_EQ(c.ops(Kind::Text).size(), 2u);
+        EXPECT_EQ(c.ops(Kind::Text)[1].rect.left(), x) << qPrintable(value);
+    }
+    // "Negeer lege regels": an empty second line gives its row to the third.
+    auto& r2 = file->records.RecordAt(2);
+    r2.SetVeldStr(1, u"A"_qs);
+    r2.SetVeldStr(3, u"C"_qs);
+    LabelLayout skip = layout(kTopLeft, {{1, 0, 0}, {2, 100, 0}, {3, 200, 0}});
+    skip.optionsB = LabelLayout::kSkipEmptyLines;
+    LabelPrinter p(*file, sheet2x7(), skip, {2}, {});
+    RecordingCanvas c;
+    p.print(c);
+    const std::vector<std::pair<QPoint, QString>> want = {{{100, 50}, u"A"_qs},
+                                                          {{100, 50 + 39}, u"C"_qs}};
+    EXPECT_EQ(texts(c), want);
+}
+
+TEST(LabelPrint, text_stays_inside_its_label)
+{
+    auto file = makeTestFile({7}, 1);
+    QStringList many;
+    for (int i = 1; i <= 15; ++i)
+        many << QStringLiteral("regel %1").arg(i);
+    file->records.RecordAt(1).SetVeldStr(1, many.join(u"\r\n"_qs));
+    {
+        LabelPrinter p(*file, sheet2x7(), layout(kTopLeft, {{1, 0, 0}}), {1}, {});
+        RecordingCanvas c;
+        p.print(c);
+        const auto ops = c.ops(Kind::Text);
+        ASSERT_EQ(ops.size(), 10u); // 200 pixels high, 20 a line
+        EXPECT_LE(ops.back().rect.bottom(), 50 + 199);
+    }
+    file->records.RecordAt(1).SetVeldStr(1, QString(60, u'x'));
+    LabelPrinter p(*file, sheet2x7(), layout(kTopLeft, {{1, 0, 0}}), {1}, {});
+    RecordingCanvas c;
+    p.print(c);
+    ASSERT_EQ(c.ops(Kind::Text).size(), 1u);
+    EXPECT_EQ(c.ops(Kind::Text)[0].text, QString(40, u'x'));
+}
+
+TEST(LabelPrint, envelope_feed_methods_shift_the_envelope)
+{
+    auto file = makeTestFile({0}, 1);
+    file->records.RecordAt(1).SetVeldStr(1, u"x"_qs);
+    LabelSheet env;
+    env.id = 2;
+    env.sizes = {0, 0, 114, 162, 114, 162};
+    env.across = env.down = 1;
+    RecordingCanvas probe;
+    const int spareX = 827 - int(std::lround(162 * 100 / 25.4));
+    const int spareY = 1169 - int(std::lround(114 * 100 / 25.4));
+    const struct
+    {
+        int method, x, y;
+    } cases[] = {{0, 0, 0}, {1, spareX, spareY}, {2, spareX, spareY / 2},
+                 {4, 0, 0}, {5, spareX / 2, 0},  {6, spareX, 0}};
+    for (const auto& c : cases) {
+        env.envelope = quint8(LabelSheet::kEnvelope | c.method);
+        LabelPrinter p(*file, env, layout(kTopLeft, {{1, 0, 0}}), {1}, {});
+        const QPoint o = p.labelOrigin(probe, 1, 1);
+        EXPECT_NEAR(o.x(), c.x, 1) << c.method;
+        EXPECT_NEAR(o.y(), c.y, 1) << c.method;
+    }
+}
+
+TEST(LabelPrint, the_stored_layout_reads_sorted_and_skips_unknown_fields)
+{
+    auto file = makeTestFile({0, 0}, 0);
+    file->labelSettings.setU8(8, 3);
+    file->labelSettings.setU8(9, 0x5);
+    const quint8 items[3][12] = {{2, 0, 100, 0, 50, 0, 1}, {1, 0, 100, 0, 10, 0}, {9, 0, 0, 0}};
+    std::memcpy(file->labelLayout.data(), items, sizeof items);
+    const LabelLayout l = LabelLayout::fromFile(*file);
+    EXPECT_EQ(l.optionsA, 0x5);
+    ASSERT_EQ(l.lines.size(), 2u);
+    EXPECT_EQ(l.lines[0].field, 1);
+    EXPECT_EQ(l.lines[1].field, 2);
+    EXPECT_EQ(l.lines[1].left, 50);
+    EXPECT_EQ(l.lines[1].style, 1);
+}
