@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -182,6 +183,25 @@ std::optional<LabelSheet> LabelSheetFile::find(qint32 id) const
     return std::nullopt;
 }
 
+void LabelSheetFile::merge(std::vector<LabelSheet>& lines, LabelSheet s, qint32& high)
+{
+    if (s.id <= 0)
+        s.id = high + 1;
+    high = std::max(high, s.id);
+    auto it = std::find_if(lines.begin() + 1, lines.end(),
+                           [&](const LabelSheet& l) { return l.id == s.id; });
+    if (s.options & LabelSheet::kDelete) {
+        if (it != lines.end())
+            lines.erase(it);
+        return;
+    }
+    s.name = s.name.left(LabelSheet::kMaxName);
+    if (it != lines.end())
+        *it = s;
+    else
+        lines.push_back(s);
+}
+
 qint32 LabelSheetFile::save(LabelSheet s, QString* error)
 {
     if (!m_loaded && !read(error))
@@ -192,19 +212,7 @@ qint32 LabelSheetFile::save(LabelSheet s, QString* error)
     qint32 high = highestId();
     if (s.id <= 0)
         s.id = high + 1;
-    high = std::max(high, s.id);
-    auto it = std::find_if(lines.begin() + 1, lines.end(),
-                           [&](const LabelSheet& l) { return l.id == s.id; });
-    if (s.options & LabelSheet::kDelete) {
-        if (it != lines.end())
-            lines.erase(it);
-    } else {
-        s.name = s.name.left(LabelSheet::kMaxName);
-        if (it != lines.end())
-            *it = s;
-        else
-            lines.push_back(s);
-    }
+    merge(lines, s, high);
     LabelSheet& head = lines.front();
     head = LabelSheet();
     head.options = LabelSheet::kHeader;
@@ -215,6 +223,65 @@ qint32 LabelSheetFile::save(LabelSheet s, QString* error)
         return 0;
     m_lines = std::move(lines);
     return s.id;
+}
+
+bool LabelSheetFile::convert(const QString& oldPath, QString* error)
+{
+    if (!m_loaded && !read(error))
+        return false;
+    if (hasVersion())
+        return true;
+    QFile f(oldPath);
+    if (!f.exists()) {
+        if (error)
+            *error = QStringLiteral("Bestand: %1 niet gevonden!").arg(oldPath);
+        return false;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Fouten tijdens lezen bestand:\r%1").arg(f.errorString());
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    constexpr int kOldHeader = 36, kOldEntry = 128;
+    const auto i32 = [&](qsizetype at) {
+        return qFromLittleEndian<qint32>(bytes.constData() + at);
+    };
+    if (bytes.size() < kOldHeader || i32(4) != 1) {
+        if (error)
+            *error = QStringLiteral("Etiketbestand versie fout!");
+        return false;
+    }
+    std::vector<LabelSheet> lines = m_lines;
+    if (lines.empty())
+        lines.push_back(LabelSheet());
+    qint32 high = highestId();
+    for (qsizetype at = kOldHeader; at + kOldEntry <= bytes.size(); at += kOldEntry) {
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData() + at);
+        LabelSheet s;
+        s.options = p[0];
+        s.envelope = p[1];
+        s.id = i32(at + 4);
+        s.name = ansi::readShortText(p + 8, LabelSheet::kMaxName + 1);
+        for (int i = 0; i < 6; ++i) {
+            const double v = qFromLittleEndian<double>(p + 52 + 8 * i);
+            s.sizes[size_t(i)] = std::isfinite(v) && std::abs(v) < 1e5 ? v : 0;
+        }
+        s.across = i32(at + 100);
+        s.down = i32(at + 104);
+        s.options &= quint8(~LabelSheet::kDelete);
+        merge(lines, s, high);
+    }
+    LabelSheet& head = lines.front();
+    head = LabelSheet();
+    head.options = LabelSheet::kHeader;
+    head.envelope = 1;
+    head.across = i32(0);
+    head.down = high;
+    if (!write(lines, error))
+        return false;
+    m_lines = std::move(lines);
+    return true;
 }
 
 bool LabelSheetFile::write(const std::vector<LabelSheet>& lines, QString* error) const

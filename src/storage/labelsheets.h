@@ -47,6 +47,7 @@ class LabelSheetFile final
 {
 public:
     static constexpr char kFileName[] = "etiketLX3.slbl";
+    static constexpr char kOldFileName[] = "etiketLX3.lbl";
 
     explicit LabelSheetFile(QString path) : m_path(std::move(path)) {}
     /// The sheet file in the program's data folder (with a trailing "/").
@@ -71,6 +72,14 @@ public:
     /// file on disk is then unchanged).
     qint32 save(LabelSheet sheet, QString* error = nullptr);
 
+    /// Converts the older binary sheet file `oldPath` once: nothing happens when this file
+    /// already has a versioned header. Its definitions are merged in as by `save` and the
+    /// header takes the old file's ID. False with `error` set when the old file is missing,
+    /// of another version or damaged; this file is then left as it was.
+    bool convert(const QString& oldPath, QString* error = nullptr);
+    /// Whether the file's header says it was written in the current format.
+    bool hasVersion() const { return !m_lines.empty() && m_lines.front().envelope > 0; }
+
     /// One line of the file, and back (a line that does not hold 13 items reads as empty).
     static QString formatLine(const LabelSheet& sheet);
     static LabelSheet parseLine(const QString& line);
@@ -79,6 +88,7 @@ public:
 
 private:
     bool write(const std::vector<LabelSheet>& lines, QString* error) const;
+    static void merge(std::vector<LabelSheet>& lines, LabelSheet sheet, qint32& high);
 
     QString m_path;
     bool m_loaded = false;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -136,4 +138,55 @@ TEST(LabelSheets, saving_replaces_the_file_instead_of_writing_into_it)
     ASSERT_EQ(file.save(sheet(u"b"_qs)), 2);
     EXPECT_EQ(contents(old), before);
     EXPECT_NE(contents(file.path()), before);
+}
+
+TEST(LabelSheets, the_older_binary_file_is_converted_once)
+{
+    QTemporaryDir dir;
+    const QString oldPath = dir.filePath(u"etiketLX3.lbl"_qs);
+    const auto oldFile = [&](qint32 version) {
+        QByteArray b(36 + 2 * 128, '\0');
+        qToLittleEndian<qint32>(5150, b.data());
+        qToLittleEndian<qint32>(version, b.data() + 4);
+        const char* names[] = {"Oud, 1", "Envelop"};
+        for (int i = 0; i < 2; ++i) {
+            char* p = b.data() + 36 + 128 * i;
+            p[0] = LabelSheet::kPortrait;
+            p[1] = char(i ? 0x85 : 0);
+            qToLittleEndian<qint32>(i + 3, p + 4);
+            p[8] = char(std::strlen(names[i]));
+            std::memcpy(p + 9, names[i], std::strlen(names[i]));
+            for (int k = 0; k < 6; ++k)
+                qToLittleEndian<double>(10.5 + k, p + 52 + 8 * k);
+            qToLittleEndian<qint32>(2, p + 100);
+            qToLittleEndian<qint32>(7, p + 104);
+        }
+        QFile f(oldPath);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+    };
+    const QString path = dir.filePath(u"etiketLX3.slbl"_qs);
+    oldFile(2);
+    LabelSheetFile wrong(path);
+    QString error;
+    EXPECT_FALSE(wrong.convert(oldPath, &error));
+    EXPECT_EQ(error, u"Etiketbestand versie fout!"_qs);
+    EXPECT_FALSE(QFile::exists(path));
+
+    oldFile(1);
+    LabelSheetFile file(path);
+    ASSERT_TRUE(file.convert(oldPath, &error)) << qPrintable(error);
+    LabelSheetFile again(path);
+    ASSERT_TRUE(again.read());
+    EXPECT_EQ(again.fileId(), 5150);
+    ASSERT_EQ(again.sheets().size(), 2u);
+    EXPECT_EQ(again.sheets()[0].name, u"Oud, 1"_qs);
+    EXPECT_EQ(again.sheets()[0].sizes[5], 15.5);
+    EXPECT_EQ(again.sheets()[1].id, 4);
+    EXPECT_EQ(again.sheets()[1].feedMethod(), 5);
+    EXPECT_EQ(again.save(sheet(u"nieuw"_qs)), 5);
+    // Done once: a later conversion leaves the file alone.
+    const QByteArray now = contents(path);
+    ASSERT_TRUE(again.convert(oldPath));
+    EXPECT_EQ(contents(path), now);
 }
