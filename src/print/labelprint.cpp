@@ -4,7 +4,11 @@
 
 #include "calc/formulaengine.h"
 #include "core/addressfile.h"
+#include "core/clock.h"
+#include "core/dateformat.h"
 #include "core/fieldtypes.h"
+#include "core/holidays.h"
+#include "core/numberformat.h"
 
 #include <algorithm>
 #include <climits>
@@ -26,6 +30,36 @@ PrintFont storedFont(const FontRecord& f, const PrintFont& fallback)
 }
 
 } // namespace
+
+QString expandLabelCodes(QString text, const QDateTime& now, const QString& caption,
+                         const QString& holiday)
+{
+    const NumberFormat nf;
+    const auto date = [&](const char16_t* pattern) { return dateformat::format(pattern, now, nf); };
+    const std::pair<char16_t, QString> codes[] = {
+        {u'D', date(u"dd mmm yyyy")},
+        {u'T', date(u"hh:mm")},
+        {u'W', QString::number(now.date().weekNumber())},
+        {u'B', caption},
+        {u'N', date(u"ddd")},
+        {u'M', date(u"dddd")},
+        {u'A', date(u"dd/mm/yyyy")},
+        {u'J', date(u"yyyy")},
+        {u'U', dateformat::format(u"hh:mm", now.toUTC(), nf)},
+        {u'F', holiday},
+    };
+    for (const auto& [code, value] : codes) {
+        const QString mark = QString(u'#') + QChar(code);
+        const qsizetype at = text.indexOf(mark);
+        if (at < 0)
+            continue;
+        if (at > 0 && text[at - 1] == u'&')
+            text.remove(at - 1, 1);
+        else
+            text.replace(at, 2, value);
+    }
+    return text;
+}
 
 LabelLayout LabelLayout::fromFile(const AddressFile& file)
 {
@@ -50,6 +84,22 @@ LabelLayout LabelLayout::fromFile(const AddressFile& file)
         line.size = qint32(p[8] | (p[9] << 8) | (p[10] << 16) | (quint32(p[11]) << 24));
         if (line.field == kRecordIdField || file.fields.isValid(line.field))
             l.lines.push_back(line);
+    }
+    if (file.header.flags() & AddressFileHeader::kLabelExtraPresent) {
+        l.extraFont = storedFont(file.labelExtraFont, l.font);
+        for (int i = 0; i < 10; ++i) {
+            const uchar* p = file.labelExtraFields.data() + 8 * i;
+            LabelExtraText t;
+            t.flags = p[0];
+            t.top = p[1] | (p[2] << 8);
+            t.left = p[3] | (p[4] << 8);
+            t.style = p[5];
+            t.text = file.options.value(QStringLiteral("XSV"), i + 1);
+            if ((t.flags & LabelExtraText::kShown) && !t.text.isEmpty())
+                l.extras.push_back(t);
+        }
+    } else {
+        l.extraFont = l.font;
     }
     std::stable_sort(l.lines.begin(), l.lines.end(), [](const LabelLine& x, const LabelLine& y) {
         return x.top != y.top ? x.top < y.top : x.left < y.left;
@@ -117,7 +167,7 @@ LabelPrinter::LabelPrinter(const AddressFile& file, LabelSheet sheet, LabelLayou
                            std::vector<int> records, LabelRunOptions options)
     : m_file(file), m_sheet(std::move(sheet)), m_layout(std::move(layout)),
       m_records(std::move(records)), m_options(options),
-      m_engine(std::make_unique<FormulaEngine>(file))
+      m_engine(std::make_unique<FormulaEngine>(file)), m_now(file.clock().now())
 {}
 
 LabelPrinter::~LabelPrinter() = default;
@@ -225,6 +275,27 @@ void LabelPrinter::printLabel(PrintCanvas& canvas, int record, int row, int colu
     const auto tenthsX = [&](int t) { return int(std::lround(t * rx / 254.0)); };
     const auto tenthsY = [&](int t) { return int(std::lround(t * ry / 254.0)); };
 
+    // The free texts, at their place or centred, cut to the label's width.
+    if (!m_layout.extras.empty()) {
+        const QString holiday =
+            m_file.holidays ? m_file.holidays->holidayName(m_now.date()) : QString();
+        for (const LabelExtraText& t : m_layout.extras) {
+            PrintFont f = m_layout.extraFont;
+            f.style |= t.style;
+            canvas.setFont(f);
+            QString text = expandLabelCodes(t.text, m_now, m_fileName, holiday);
+            while (!text.isEmpty() && canvas.textWidth(text) > labelW)
+                text.chop(1);
+            const int y = origin.y() + tenthsY(t.top);
+            if (text.isEmpty() || y + canvas.lineHeight() > lineMax)
+                continue;
+            const int x = (t.flags & LabelExtraText::kCentred)
+                              ? (labelW - canvas.textWidth(text)) / 2
+                              : std::min(tenthsX(t.left), labelW - canvas.textWidth(text));
+            canvas.drawText(origin.x() + x, y, text, Qt::black);
+        }
+    }
+
     // The text lines with what they show, and where each lands.
     struct Item
     {
@@ -261,8 +332,10 @@ void LabelPrinter::printLabel(PrintCanvas& canvas, int record, int row, int colu
         }
         items.push_back(std::move(it));
     }
-    if (items.empty())
+    if (items.empty()) {
+        drawOutline(canvas, origin, labelW, labelH);
         return;
+    }
 
     // Empty lines give their row to the lines below.
     std::map<int, int> shift; // top -> tenths moved up
@@ -376,11 +449,16 @@ void LabelPrinter::printLabel(PrintCanvas& canvas, int record, int row, int colu
         }
     }
 
-    if (m_options.outlines || (m_layout.optionsB & LabelLayout::kOutlines)) {
-        const QRect r(origin, QSize(labelW, labelH));
-        canvas.drawLine(r.left(), r.top(), r.right(), r.top(), 1, Qt::black);
-        canvas.drawLine(r.right(), r.top(), r.right(), r.bottom(), 1, Qt::black);
-        canvas.drawLine(r.left(), r.bottom(), r.right(), r.bottom(), 1, Qt::black);
-        canvas.drawLine(r.left(), r.top(), r.left(), r.bottom(), 1, Qt::black);
-    }
+    drawOutline(canvas, origin, labelW, labelH);
+}
+
+void LabelPrinter::drawOutline(PrintCanvas& canvas, QPoint origin, int labelW, int labelH) const
+{
+    if (!m_options.outlines && !(m_layout.optionsB & LabelLayout::kOutlines))
+        return;
+    const QRect r(origin, QSize(labelW, labelH));
+    canvas.drawLine(r.left(), r.top(), r.right(), r.top(), 1, Qt::black);
+    canvas.drawLine(r.right(), r.top(), r.right(), r.bottom(), 1, Qt::black);
+    canvas.drawLine(r.left(), r.bottom(), r.right(), r.bottom(), 1, Qt::black);
+    canvas.drawLine(r.left(), r.top(), r.left(), r.bottom(), 1, Qt::black);
 }

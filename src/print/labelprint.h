@@ -4,6 +4,7 @@
 
 #include "storage/labelsheets.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -22,6 +23,25 @@ struct LabelLine
     /// Picture and QR lines: size in tenths of a millimetre (drawn before the text).
     int size = 0;
 };
+
+/// One of the ten free texts of a label layout.
+struct LabelExtraText
+{
+    static constexpr quint8 kShown = 0x1;
+    static constexpr quint8 kCentred = 0x2;
+    quint8 flags = 0;
+    int top = 0;
+    int left = 0;
+    quint8 style = 0;
+    QString text;
+};
+
+/// Fills in the codes of a free label text, each at its first occurrence: #D date, #T time,
+/// #W week number, #B the file's caption name, #N and #M the day's short and long name, #A
+/// the date with slashes, #J the year, #U the universal time, #F today's holiday. "&"
+/// before a code keeps the code and is itself removed.
+QString expandLabelCodes(QString text, const QDateTime& now, const QString& caption,
+                         const QString& holiday);
 
 /// The label layout of an address file: options, font and lines.
 struct LabelLayout
@@ -42,6 +62,8 @@ struct LabelLayout
     quint8 optionsB = 0;
     PrintFont font{QStringLiteral("DejaVu Sans"), 10, 0};
     std::vector<LabelLine> lines;
+    PrintFont extraFont = font;
+    std::vector<LabelExtraText> extras;
 
     /// The layout stored in the file (lines sorted by top, then left).
     static LabelLayout fromFile(const AddressFile& file);
@@ -82,7 +104,10 @@ public:
                  std::vector<int> records, LabelRunOptions options);
     ~LabelPrinter();
 
-    void setFileName(const QString&) {}
+    /// The caption name the code #B shows.
+    void setFileName(const QString& name) { m_fileName = name; }
+    /// The moment the codes of the free texts show (the file's clock by default).
+    void setNow(const QDateTime& now) { m_now = now; }
     /// Whether the sheet prints across the long side.
     bool landscape() const;
     /// Counts the pages without drawing.
@@ -100,6 +125,7 @@ private:
     QString valueText(int record, int field) const;
     bool isPictureLine(const LabelLine& line) const;
     int px(double mm, int resolution) const;
+    void drawOutline(PrintCanvas& canvas, QPoint origin, int labelW, int labelH) const;
 
     const AddressFile& m_file;
     LabelSheet m_sheet;
@@ -108,4 +134,6 @@ private:
     LabelRunOptions m_options;
     std::unique_ptr<FormulaEngine> m_engine;
     QStringList m_warnings;
+    QString m_fileName;
+    QDateTime m_now;
 };

@@ -214,3 +214,44 @@ TEST(LabelPrint, the_stored_layout_reads_sorted_and_skips_unknown_fields)
     EXPECT_EQ(l.lines[1].left, 50);
     EXPECT_EQ(l.lines[1].style, 1);
 }
+
+TEST(LabelPrint, free_texts_fill_in_their_codes_once)
+{
+    const QDateTime now(QDate(2026, 1, 5), QTime(14, 7));
+    const struct
+    {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"Week #W, #J", "Week 2, 2026"},
+        {"#D om #T", "05 jan 2026 om 14:07"},
+        {"#N #M", "ma maandag"},
+        {"#B: #F.", "Adressen: Feestdag."},
+        {"#J #J", "2026 #J"}, // the first occurrence only
+        {"&#J #J", "#J #J"},  // "&" keeps the code
+        {"geen code #", "geen code #"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(expandLabelCodes(QString::fromUtf8(c.text), now, u"Adressen"_qs, u"Feestdag"_qs),
+                  QString::fromUtf8(c.want))
+            << c.text;
+}
+
+TEST(LabelPrint, free_texts_print_at_their_place_or_centred)
+{
+    auto file = makeTestFile({0}, 1);
+    LabelLayout l = layout(kTopLeft, {});
+    l.extraFont = l.font;
+    l.extras = {{LabelExtraText::kShown, 254, 127, 0, u"Afzender"_qs},
+                {LabelExtraText::kShown | LabelExtraText::kCentred, 0, 0, 0, u"Jaar #J"_qs},
+                {LabelExtraText::kShown, 0, 0, 0, QString(50, u'y')}};
+    LabelPrinter p(*file, sheet2x7(), l, {1}, {});
+    p.setNow(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    RecordingCanvas c;
+    p.print(c);
+    const std::vector<std::pair<QPoint, QString>> want = {
+        {{100 + 50, 50 + 100}, u"Afzender"_qs},
+        {{100 + (400 - 90) / 2, 50}, u"Jaar 2026"_qs},
+        {{100, 50}, QString(40, u'y')}};
+    EXPECT_EQ(texts(c), want);
+}
