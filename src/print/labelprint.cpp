@@ -1,6 +1,8 @@
 #include "labelprint.h"
 
 #include "barcode.h"
+#include "imageprovider.h"
+#include "qrcode.h"
 
 #include "calc/formulaengine.h"
 #include "core/addressfile.h"
@@ -200,11 +202,51 @@ bool LabelPrinter::isPictureLine(const LabelLine& line) const
 {
     if (!m_file.fields.isValid(line.field))
         return false;
-    const FieldDef& def = m_file.fields.at(line.field);
-    if (def.type() == quint8(FieldType::Grafisch))
-        return true;
-    return def.type() == quint8(FieldType::Streepjescode) &&
-           (def.u8(FieldDef::Flags65Off) & FieldTable::kQrBit);
+    return m_file.fields.at(line.field).type() == quint8(FieldType::Grafisch) ||
+           isQrField(m_file, line.field);
+}
+
+void LabelPrinter::drawPictures(PrintCanvas& canvas, int record, QPoint origin, int lineMax)
+{
+    const int rx = canvas.resolutionX();
+    const int ry = canvas.resolutionY();
+    for (const LabelLine& line : m_layout.lines) {
+        if (!isPictureLine(line))
+            continue;
+        const QPoint at(origin.x() + int(std::lround(line.left * rx / 254.0)),
+                        origin.y() + int(std::lround(line.top * ry / 254.0)));
+        if (isQrField(m_file, line.field)) {
+            const QrSettings q = qrSettings(m_file, line.field);
+            const int tenths = line.size > 0 ? line.size : q.sizeMm * 10;
+            const int side = std::min(int(std::lround(tenths * rx / 254.0)), lineMax - at.y());
+            const QrMatrix m =
+                encodeQr(valueText(record, line.field), q.quietZone, QrEncoding(q.encoding));
+            if (!m.fault.isEmpty()) {
+                const QString w = QStringLiteral("QR-Code: %1 (%2)")
+                                      .arg(m.fault, m_file.plainFieldName(line.field));
+                if (!m_warnings.contains(w))
+                    m_warnings.append(w);
+                continue;
+            }
+            if (m.isEmpty() || side <= 0)
+                continue;
+            const int factor = side / m.side;
+            if (factor < 1 && !m_warnings.contains(qrTooSmallMessage()))
+                m_warnings.append(qrTooSmallMessage());
+            const int drawn = factor < 1 ? side : factor * m.side;
+            QImage image(m.side, m.side, QImage::Format_RGB32);
+            for (int y = 0; y < m.side; ++y)
+                for (int x = 0; x < m.side; ++x)
+                    image.setPixel(x, y, m.at(x, y) ? 0xFF000000 : 0xFFFFFFFF);
+            canvas.drawImage(QRect(at, QSize(drawn, drawn)), image);
+        } else if (m_images && line.size > 0) {
+            const int side = int(std::lround(line.size * rx / 254.0));
+            const QImage image = m_images->picture(m_file, record, line.field,
+                                                   QSize(side, std::min(side, lineMax - at.y())));
+            if (!image.isNull())
+                canvas.drawImage(QRect(at, image.size()), image);
+        }
+    }
 }
 
 QPoint LabelPrinter::labelOrigin(const PrintCanvas& canvas, int row, int column) const
@@ -274,6 +316,8 @@ void LabelPrinter::printLabel(PrintCanvas& canvas, int record, int row, int colu
     const quint8 a = m_layout.optionsA;
     const auto tenthsX = [&](int t) { return int(std::lround(t * rx / 254.0)); };
     const auto tenthsY = [&](int t) { return int(std::lround(t * ry / 254.0)); };
+
+    drawPictures(canvas, record, origin, lineMax);
 
     // The free texts, at their place or centred, cut to the label's width.
     if (!m_layout.extras.empty()) {

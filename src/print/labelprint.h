@@ -11,6 +11,7 @@
 
 class AddressFile;
 class FormulaEngine;
+class PrintImageProvider;
 
 /// One line of a label layout: a field (255 = the record ID) at a position in tenths of a
 /// millimetre from the label's top left corner.
@@ -104,6 +105,8 @@ public:
                  std::vector<int> records, LabelRunOptions options);
     ~LabelPrinter();
 
+    /// Pictures of picture fields come from here (none without).
+    void setImageProvider(PrintImageProvider* images) { m_images = images; }
     /// The caption name the code #B shows.
     void setFileName(const QString& name) { m_fileName = name; }
     /// The moment the codes of the free texts show (the file's clock by default).
@@ -125,6 +128,7 @@ private:
     QString valueText(int record, int field) const;
     bool isPictureLine(const LabelLine& line) const;
     int px(double mm, int resolution) const;
+    void drawPictures(PrintCanvas& canvas, int record, QPoint origin, int lineMax);
     void drawOutline(PrintCanvas& canvas, QPoint origin, int labelW, int labelH) const;
 
     const AddressFile& m_file;
@@ -136,4 +140,5 @@ private:
     QStringList m_warnings;
     QString m_fileName;
     QDateTime m_now;
+    PrintImageProvider* m_images = nullptr;
 };

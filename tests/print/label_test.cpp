@@ -1,3 +1,4 @@
+#include "print/barcode.h"
 #include "print/labelprint.h"
 #include "print/recordingcanvas.h"
 
@@ -254,4 +255,23 @@ TEST(LabelPrint, free_texts_print_at_their_place_or_centred)
         {{100 + (400 - 90) / 2, 50}, u"Jaar 2026"_qs},
         {{100, 50}, QString(40, u'y')}};
     EXPECT_EQ(texts(c), want);
+}
+
+TEST(LabelPrint, a_qr_field_draws_its_code_at_its_place_and_size)
+{
+    auto file = makeTestFile({0, 38}, 1);
+    FieldDef& def = file->fields.at(2);
+    def.setU8(FieldDef::Flags65Off, def.u8(FieldDef::Flags65Off) | FieldTable::kQrBit);
+    setQrSettings(*file, 2, {2, 0, 25});
+    file->records.RecordAt(1).SetVeldStr(1, u"Naam"_qs);
+    file->records.RecordAt(1).SetVeldStr(2, u"1234AB56"_qs);
+    LabelPrinter p(*file, sheet2x7(), layout(kTopLeft, {{1, 0, 0}, {2, 254, 2032, 0, 0}}), {1}, {});
+    RecordingCanvas c;
+    p.print(c);
+    const auto images = c.ops(Kind::Image);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].rect.topLeft(), QPoint(100 + 800, 50 + 100));
+    EXPECT_LE(images[0].rect.width(), int(std::lround(250 * 100 / 254.0)));
+    EXPECT_GT(images[0].rect.width(), 60);
+    ASSERT_EQ(c.ops(Kind::Text).size(), 1u); // the code's text is not printed as well
 }
