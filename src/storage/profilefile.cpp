@@ -220,3 +220,31 @@ bool ProfileFile::remove(const ProfileItem& item, QString* error)
     std::erase_if(m_items, [&](const ProfileItem& i) { return i.headerPos == item.headerPos; });
     return true;
 }
+
+bool ProfileFile::compact(QString* error)
+{
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(error, kReadError + u'\n' + f.errorString());
+    const QByteArray old = f.readAll();
+    f.close();
+    if (old.size() < kHeaderSize)
+        return fail(error, kReadError);
+    QByteArray out = old.left(kHeaderSize);
+    put32(out.data() + 12, 0);
+    put32(out.data() + 16, quint32(m_items.size()));
+    for (ProfileItem item : m_items) {
+        if (qint64(item.dataPos) + item.dataSize > old.size())
+            return fail(error, kReadError);
+        const QByteArray data = old.mid(item.dataPos, item.dataSize);
+        item.dataPos = quint32(out.size() + kItemSize);
+        item.block = item.dataSize;
+        out += itemBytes(item);
+        out += data;
+    }
+    QSaveFile save(m_path);
+    if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit())
+        return fail(error,
+                    QStringLiteral("Profiel niet kunnen bewaren!\n%1").arg(save.errorString()));
+    return read(error);
+}

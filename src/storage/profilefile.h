@@ -62,6 +62,12 @@ public:
     /// from the list.
     bool remove(const ProfileItem& item, QString* error = nullptr);
 
+    /// Rewrites the file with only the items in use (their order and data kept), as a new
+    /// file that replaces the old one only once complete.
+    bool compact(QString* error = nullptr);
+    /// Whether enough unused items have gathered to compact the file.
+    bool wantsCompaction() const { return m_unused > 9; }
+
 private:
     QString m_path;
     qint32 m_fileId = 0;

@@ -120,3 +120,29 @@ TEST(ProfileFile, a_failed_save_leaves_the_file_as_it_was)
     EXPECT_TRUE(error.startsWith(u"Profiel niet kunnen bewaren!"_qs));
     EXPECT_EQ(contents(path), before);
 }
+
+TEST(ProfileFile, compaction_keeps_the_items_in_use_with_their_data)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"c.PFL"_qs);
+    ProfileFile f(path);
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(f.append(5, item(1 + i % 3, QStringLiteral("P%1").arg(i)),
+                             QByteArray(100 + i, char('a' + i))));
+    const std::vector<ProfileItem> all = f.items();
+    for (const ProfileItem& i : all)
+        if (i.name != u"P0"_qs && i.name != u"P11"_qs)
+            ASSERT_TRUE(f.remove(i));
+    ASSERT_TRUE(f.read());
+    EXPECT_TRUE(f.wantsCompaction());
+    ASSERT_TRUE(f.compact());
+    ProfileFile again(path);
+    ASSERT_TRUE(again.read());
+    EXPECT_EQ(again.unusedCount(), 0);
+    ASSERT_EQ(again.items().size(), 2u);
+    EXPECT_EQ(again.items()[0].name, u"P0"_qs);
+    EXPECT_EQ(again.items()[1].name, u"P11"_qs);
+    EXPECT_EQ(again.payload(again.items()[1]), QByteArray(111, 'l'));
+    EXPECT_EQ(QFile(path).size(),
+              ProfileFile::kHeaderSize + 2 * ProfileFile::kItemSize + 100 + 111);
+}
