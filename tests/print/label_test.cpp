@@ -275,3 +275,32 @@ TEST(LabelPrint, a_qr_field_draws_its_code_at_its_place_and_size)
     EXPECT_GT(images[0].rect.width(), 60);
     ASSERT_EQ(c.ops(Kind::Text).size(), 1u); // the code's text is not printed as well
 }
+
+TEST(LabelPrint, captions_print_for_the_job_only)
+{
+    auto file = makeTestFile({0, 0}, 1);
+    file->records.RecordAt(1).SetVeldStr(1, u"Jan"_qs);
+    file->records.RecordAt(1).SetVeldStr(2, u"Delft"_qs);
+    file->fields.at(2).setU8(FieldDef::LabelCaptionOff, 2); // above its value
+    {
+        LabelPrinter p(*file, sheet2x7(), layout(kTopLeft, {{1, 0, 0}, {2, 254, 0}}), {1}, {});
+        RecordingCanvas c;
+        p.print(c);
+        const std::vector<std::pair<QPoint, QString>> want = {
+            {{100, 50}, u"Jan"_qs}, {{100, 150}, u"F2"_qs}, {{100, 170}, u"Delft"_qs}};
+        EXPECT_EQ(texts(c), want);
+    }
+    // "Inclusief veldnamen": every caption at the left of its value, the fields' own
+    // caption modes left as they were.
+    LabelPrinter p(*file, sheet2x7(),
+                   layout(kTopLeft | LabelLayout::kAllCaptions, {{1, 0, 0}, {2, 254, 0}}), {1}, {});
+    RecordingCanvas c;
+    p.print(c);
+    const std::vector<std::pair<QPoint, QString>> want = {{{100, 50}, u"F1 "_qs},
+                                                          {{130, 50}, u"Jan"_qs},
+                                                          {{100, 150}, u"F2 "_qs},
+                                                          {{130, 150}, u"Delft"_qs}};
+    EXPECT_EQ(texts(c), want);
+    EXPECT_EQ(file->fields.at(1).u8(FieldDef::LabelCaptionOff), 0);
+    EXPECT_EQ(file->fields.at(2).u8(FieldDef::LabelCaptionOff), 2);
+}
