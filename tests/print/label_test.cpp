@@ -304,3 +304,24 @@ TEST(LabelPrint, captions_print_for_the_job_only)
     EXPECT_EQ(file->fields.at(1).u8(FieldDef::LabelCaptionOff), 0);
     EXPECT_EQ(file->fields.at(2).u8(FieldDef::LabelCaptionOff), 2);
 }
+
+TEST(LabelPrint, the_bottom_row_moves_up_onto_the_page_unless_switched_off)
+{
+    auto file = makeTestFile({0}, 1);
+    file->records.RecordAt(1).SetVeldStr(1, u"onder"_qs);
+    LabelSheet tall = sheet2x7();
+    tall.sizes[LabelSheet::TopMargin] = 0;
+    tall.down = 6; // row 6 reaches 1200 pixels, the fake sheet is 1169 high
+    LabelRunOptions o;
+    o.startRow = 6;
+    o.startColumn = 1;
+    for (const auto& [options, y] :
+         {std::pair{kTopLeft, 1169 - 20},
+          std::pair{quint8(kTopLeft | LabelLayout::kNoBottomGuard), 1180}}) {
+        LabelPrinter p(*file, tall, layout(options, {{1, 457, 0}}), {1}, o);
+        RecordingCanvas c;
+        p.print(c);
+        ASSERT_EQ(c.ops(Kind::Text).size(), 1u);
+        EXPECT_EQ(c.ops(Kind::Text)[0].rect.top(), y) << int(options);
+    }
+}
