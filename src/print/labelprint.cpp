@@ -31,6 +31,31 @@ PrintFont storedFont(const FontRecord& f, const PrintFont& fallback)
     return font;
 }
 
+// Breaks each line at blanks so that it fits `width`; a word wider than that stays whole
+// (it is cut at the label's edge when printed).
+QStringList wrapLines(const PrintCanvas& canvas, const QStringList& lines, int width)
+{
+    QStringList out;
+    for (const QString& line : lines) {
+        if (canvas.textWidth(line) <= width) {
+            out << line;
+            continue;
+        }
+        QString current;
+        for (const QString& word : line.split(u' ')) {
+            const QString tried = current.isEmpty() ? word : current + u' ' + word;
+            if (!current.isEmpty() && canvas.textWidth(tried) > width) {
+                out << current;
+                current = word;
+            } else {
+                current = tried;
+            }
+        }
+        out << current;
+    }
+    return out;
+}
+
 } // namespace
 
 QString expandLabelCodes(QString text, const QDateTime& now, const QString& caption,
@@ -406,8 +431,12 @@ void LabelPrinter::printLabel(PrintCanvas& canvas, int record, int row, int colu
     PrintFont font = m_layout.font;
     int highest = INT_MAX, lowest = INT_MIN, lowestHeight = 0;
     for (Item& it : items) {
+        canvas.setFont(m_layout.font);
+        const int captionWidth = canvas.textWidth(it.caption);
         font.style = m_layout.font.style | it.line->style;
         canvas.setFont(font);
+        if (a & LabelLayout::kWrap)
+            it.value = wrapLines(canvas, it.value, labelW - tenthsX(it.line->left) - captionWidth);
         const int top = topOf(it);
         highest = std::min(highest, top);
         if (top >= lowest) {
@@ -474,9 +503,13 @@ void LabelPrinter::printLabel(PrintCanvas& canvas, int record, int row, int colu
         if (!it.caption.isEmpty()) {
             canvas.setFont(m_layout.font);
             const int cw = canvas.textWidth(it.caption);
-            if (y + canvas.lineHeight() <= lineMax && x + cw <= right)
-                canvas.drawText(x, y, it.caption, Qt::black);
-            x += cw;
+            // Right-aligned captions end where the value begins.
+            const int cx =
+                (a & LabelLayout::kRightAlignCaptions) ? std::max(origin.x(), x - cw) : x;
+            if (y + canvas.lineHeight() <= lineMax && cx + cw <= right)
+                canvas.drawText(cx, y, it.caption, Qt::black);
+            if (!(a & LabelLayout::kRightAlignCaptions))
+                x += cw;
         }
         canvas.setFont(font);
         const int lh = canvas.lineHeight();

@@ -53,6 +53,8 @@ struct LabelLayout
     static constexpr quint8 kRelativeSpacing = 0x4;
     static constexpr quint8 kAllCaptions = 0x8;
     static constexpr quint8 kNoBottomGuard = 0x20;
+    static constexpr quint8 kWrap = 0x40;
+    static constexpr quint8 kRightAlignCaptions = 0x80;
     // Options B.
     static constexpr quint8 kSkipEmptyLines = 0x2;
     static constexpr quint8 kOutlines = 0x8;

@@ -325,3 +325,29 @@ TEST(LabelPrint, the_bottom_row_moves_up_onto_the_page_unless_switched_off)
         EXPECT_EQ(c.ops(Kind::Text)[0].rect.top(), y) << int(options);
     }
 }
+
+TEST(LabelPrint, wrapping_and_right_aligned_captions)
+{
+    auto file = makeTestFile({7}, 1);
+    file->records.RecordAt(1).SetVeldStr(1, u"een twee drie vier vijf zes zeven acht"_qs);
+    // 400 pixels less a start of 200: 20 characters a line.
+    LabelPrinter wrap(*file, sheet2x7(), layout(kTopLeft | LabelLayout::kWrap, {{1, 0, 508}}), {1},
+                      {});
+    RecordingCanvas c;
+    wrap.print(c);
+    const std::vector<std::pair<QPoint, QString>> want = {{{300, 50}, u"een twee drie vier"_qs},
+                                                          {{300, 70}, u"vijf zes zeven acht"_qs}};
+    EXPECT_EQ(texts(c), want);
+
+    file->records.RecordAt(1).SetVeldStr(1, u"Jan"_qs);
+    LabelPrinter right(
+        *file, sheet2x7(),
+        layout(kTopLeft | LabelLayout::kAllCaptions | LabelLayout::kRightAlignCaptions,
+               {{1, 0, 254}}),
+        {1}, {});
+    RecordingCanvas r;
+    right.print(r);
+    const std::vector<std::pair<QPoint, QString>> rightWant = {{{170, 50}, u"F1 "_qs},
+                                                               {{200, 50}, u"Jan"_qs}};
+    EXPECT_EQ(texts(r), rightWant);
+}
