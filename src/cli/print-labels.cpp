@@ -78,6 +78,7 @@ int runPrintLabels(const QStringList& args)
     if (records->empty())
         return reportError(QStringLiteral("Er is niets om af te drukken!"));
     LabelPrinter printer(*file, *sheet, layout, *records, run);
+    printer.setFolder(QFileInfo(a.positional[0]).absolutePath());
     return printToPdf(printer, a.positional[1], QFileInfo(a.positional[0]).completeBaseName(),
                       printer.landscape());
 }

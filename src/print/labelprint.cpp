@@ -12,6 +12,9 @@
 #include "core/holidays.h"
 #include "core/numberformat.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -128,6 +131,18 @@ LabelLayout LabelLayout::fromFile(const AddressFile& file)
     } else {
         l.extraFont = l.font;
     }
+    for (int i = 0; i < 3; ++i) {
+        const uchar* p = file.labelGroups.data() + 20 * i;
+        LabelBackground b;
+        b.top = qint32(p[0] | (p[1] << 8) | (p[2] << 16) | (quint32(p[3]) << 24));
+        b.left = qint32(p[4] | (p[5] << 8) | (p[6] << 16) | (quint32(p[7]) << 24));
+        b.height = qint32(p[8] | (p[9] << 8) | (p[10] << 16) | (quint32(p[11]) << 24));
+        b.width = qint32(p[12] | (p[13] << 8) | (p[14] << 16) | (quint32(p[15]) << 24));
+        b.keepProportions = p[16];
+        b.file = file.options.value(QStringLiteral("SFG"), i + 1);
+        if (b.width > 0 && b.height > 0 && !b.file.isEmpty())
+            l.backgrounds.push_back(b);
+    }
     std::stable_sort(l.lines.begin(), l.lines.end(), [](const LabelLine& x, const LabelLine& y) {
         return x.top != y.top ? x.top < y.top : x.left < y.left;
     });
@@ -235,6 +250,35 @@ void LabelPrinter::drawPictures(PrintCanvas& canvas, int record, QPoint origin, 
 {
     const int rx = canvas.resolutionX();
     const int ry = canvas.resolutionY();
+    if (m_backgroundImages.size() != m_layout.backgrounds.size()) {
+        m_backgroundImages.clear();
+        for (const LabelBackground& b : m_layout.backgrounds) {
+            const QString path = QFileInfo(b.file).isAbsolute() || m_folder.isEmpty()
+                                     ? b.file
+                                     : QDir(m_folder).filePath(b.file);
+            QImage image(path);
+            if (image.isNull()) {
+                const QString w = QStringLiteral("Afbeelding niet gevonden: %1").arg(path);
+                if (!m_warnings.contains(w))
+                    m_warnings.append(w);
+            }
+            m_backgroundImages.push_back(image);
+        }
+    }
+    for (size_t i = 0; i < m_layout.backgrounds.size(); ++i) {
+        const LabelBackground& b = m_layout.backgrounds[i];
+        const QImage& image = m_backgroundImages[i];
+        if (image.isNull())
+            continue;
+        QSize box(int(std::lround(b.width * rx / 254.0)), int(std::lround(b.height * ry / 254.0)));
+        if (b.keepProportions)
+            box = image.size().scaled(box, Qt::KeepAspectRatio);
+        const QPoint at(origin.x() + int(std::lround(b.left * rx / 254.0)),
+                        origin.y() + int(std::lround(b.top * ry / 254.0)));
+        box.setHeight(std::min(box.height(), lineMax - at.y()));
+        if (!box.isEmpty())
+            canvas.drawImage(QRect(at, box), image);
+    }
     for (const LabelLine& line : m_layout.lines) {
         if (!isPictureLine(line))
             continue;

@@ -5,6 +5,7 @@
 #include "storage/labelsheets.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -37,6 +38,18 @@ struct LabelExtraText
     QString text;
 };
 
+/// A background picture of a label layout, in tenths of a millimetre.
+struct LabelBackground
+{
+    int top = 0;
+    int left = 0;
+    int height = 0;
+    int width = 0;
+    bool keepProportions = false;
+    /// The file: a name alone lies in the address file's folder.
+    QString file;
+};
+
 /// Fills in the codes of a free label text, each at its first occurrence: #D date, #T time,
 /// #W week number, #B the file's caption name, #N and #M the day's short and long name, #A
 /// the date with slashes, #J the year, #U the universal time, #F today's holiday. "&"
@@ -67,6 +80,7 @@ struct LabelLayout
     std::vector<LabelLine> lines;
     PrintFont extraFont = font;
     std::vector<LabelExtraText> extras;
+    std::vector<LabelBackground> backgrounds;
 
     /// The layout stored in the file (lines sorted by top, then left).
     static LabelLayout fromFile(const AddressFile& file);
@@ -109,6 +123,8 @@ public:
 
     /// Pictures of picture fields come from here (none without).
     void setImageProvider(PrintImageProvider* images) { m_images = images; }
+    /// The address file's folder, where background pictures given by name alone lie.
+    void setFolder(const QString& folder) { m_folder = folder; }
     /// The caption name the code #B shows.
     void setFileName(const QString& name) { m_fileName = name; }
     /// The moment the codes of the free texts show (the file's clock by default).
@@ -143,4 +159,6 @@ private:
     QString m_fileName;
     QDateTime m_now;
     PrintImageProvider* m_images = nullptr;
+    QString m_folder;
+    std::vector<QImage> m_backgroundImages; // loaded once per job
 };

@@ -5,6 +5,7 @@
 #include "core/addressfile.h"
 #include "recordtestfile.h"
 
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -350,4 +351,26 @@ TEST(LabelPrint, wrapping_and_right_aligned_captions)
     const std::vector<std::pair<QPoint, QString>> rightWant = {{{170, 50}, u"F1 "_qs},
                                                                {{200, 50}, u"Jan"_qs}};
     EXPECT_EQ(texts(r), rightWant);
+}
+
+TEST(LabelPrint, background_pictures_come_from_the_file_folder_and_keep_proportions)
+{
+    QTemporaryDir dir;
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(dir.filePath(u"logo.png"_qs)));
+    auto file = makeTestFile({0}, 1);
+    LabelLayout l = layout(kTopLeft, {});
+    l.backgrounds = {{254, 508, 254, 254, true, u"logo.png"_qs},
+                     {0, 0, 254, 254, false, u"weg.png"_qs}};
+    LabelPrinter p(*file, sheet2x7(), l, {1, 1}, {});
+    p.setFolder(dir.path());
+    RecordingCanvas c;
+    p.print(c);
+    const auto images = c.ops(Kind::Image);
+    ASSERT_EQ(images.size(), 2u); // once on each label
+    EXPECT_EQ(images[0].rect, QRect(100 + 200, 50 + 100, 100, 50));
+    EXPECT_EQ(images[1].rect.topLeft(), QPoint(500 + 200, 150));
+    ASSERT_EQ(p.warnings().size(), 1);
+    EXPECT_TRUE(p.warnings()[0].contains(u"weg.png"_qs));
 }
