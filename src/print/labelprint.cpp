@@ -2,6 +2,7 @@
 
 #include "barcode.h"
 #include "imageprovider.h"
+#include "listprint.h"
 #include "qrcode.h"
 
 #include "calc/formulaengine.h"
@@ -23,16 +24,6 @@
 namespace {
 
 constexpr int kRecordIdField = 255;
-
-PrintFont storedFont(const FontRecord& f, const PrintFont& fallback)
-{
-    PrintFont font{f.name(), f.pointSize(), f.style()};
-    if (font.family.isEmpty())
-        font.family = fallback.family;
-    if (font.pointSize < 2 || font.pointSize > 500)
-        font.pointSize = fallback.pointSize;
-    return font;
-}
 
 // Breaks each line at blanks so that it fits `width`; a word wider than that stays whole
 // (it is cut at the label's edge when printed).
@@ -101,7 +92,7 @@ LabelLayout LabelLayout::fromFile(const AddressFile& file)
     l.optionsB = b.u8(10);
     FontRecord f;
     f.assign(b.data() + 12);
-    l.font = storedFont(f, l.font);
+    l.font = printFont(f, l.font);
     const int room = file.fieldCount() > 50 ? 100 : 50;
     const int count = std::min(int(b.u8(8)), room);
     for (int i = 0; i < count; ++i) {
@@ -116,7 +107,7 @@ LabelLayout LabelLayout::fromFile(const AddressFile& file)
             l.lines.push_back(line);
     }
     if (file.header.flags() & AddressFileHeader::kLabelExtraPresent) {
-        l.extraFont = storedFont(file.labelExtraFont, l.font);
+        l.extraFont = printFont(file.labelExtraFont, l.font);
         for (int i = 0; i < 10; ++i) {
             const uchar* p = file.labelExtraFields.data() + 8 * i;
             LabelExtraText t;
