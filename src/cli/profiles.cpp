@@ -22,8 +22,7 @@ int runProfiles(const QStringList& args)
                 .arg(file->header.fileId()));
     QString out;
     for (int kind = 1; kind <= ProfileFile::kKinds; ++kind) {
-        const int offset = ProfileFile::lastUsedOffset(kind);
-        const int last = offset < 0 ? 0 : file->header.u8(offset);
+        const int last = ProfileFile::lastUsed(file->header, kind);
         int number = 0;
         for (const ProfileItem& item : profiles.items(kind)) {
             ++number;

@@ -1,5 +1,6 @@
 #include "profilefile.h"
 
+#include "core/addressfileheader.h"
 #include "core/ansi.h"
 
 #include <QDir>
@@ -85,6 +86,28 @@ int ProfileFile::lastUsedOffset(int kind)
     default:
         return -1;
     }
+}
+
+int ProfileFile::lastUsed(const AddressFileHeader& header, int kind)
+{
+    const int offset = lastUsedOffset(kind);
+    return offset < 0 ? 0 : header.u8(offset);
+}
+
+void ProfileFile::setLastUsed(AddressFileHeader& header, int kind, int number)
+{
+    const int offset = lastUsedOffset(kind);
+    if (offset >= 0)
+        header.setU8(offset, quint8(std::clamp(number, 0, 255)));
+}
+
+void ProfileFile::forgetLastUsed(AddressFileHeader& header, int kind, int number)
+{
+    const int last = lastUsed(header, kind);
+    if (last == number)
+        setLastUsed(header, kind, 0);
+    else if (last > number)
+        setLastUsed(header, kind, last - 1);
 }
 
 bool ProfileFile::read(QString* error)

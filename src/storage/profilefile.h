@@ -42,6 +42,13 @@ public:
     /// The header byte of the address file that remembers a kind's last used profile, -1
     /// for kinds that remember none.
     static int lastUsedOffset(int kind);
+    /// The number (1-based among the kind's items, 0 = none) of the kind's profile last saved
+    /// or applied, as the address file's header keeps it.
+    static int lastUsed(const AddressFileHeader& header, int kind);
+    static void setLastUsed(AddressFileHeader& header, int kind, int number);
+    /// After deleting the kind's item `number`: a later stored number moves down by one, the
+    /// deleted one itself becomes none.
+    static void forgetLastUsed(AddressFileHeader& header, int kind, int number);
 
     const QString& path() const { return m_path; }
     /// Reads the header and every item header; each stored position and size is checked

@@ -1,5 +1,7 @@
 #include "storage/profilefile.h"
 
+#include "core/addressfileheader.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -145,4 +147,27 @@ TEST(ProfileFile, compaction_keeps_the_items_in_use_with_their_data)
     EXPECT_EQ(again.payload(again.items()[1]), QByteArray(111, 'l'));
     EXPECT_EQ(QFile(path).size(),
               ProfileFile::kHeaderSize + 2 * ProfileFile::kItemSize + 100 + 111);
+}
+
+TEST(ProfileFile, the_last_used_number_follows_deletions)
+{
+    AddressFileHeader h;
+    const struct
+    {
+        int kind, stored, deleted, want;
+    } cases[] = {
+        {1, 3, 1, 2}, // an item before it: one lower
+        {1, 3, 3, 0}, // the item itself: none
+        {1, 3, 4, 3}, // an item after it: unchanged
+        {8, 2, 1, 1}, // list print forms keep theirs in another byte
+        {4, 2, 1, 0}, // remembered selections keep none
+    };
+    for (const auto& c : cases) {
+        ProfileFile::setLastUsed(h, c.kind, c.stored);
+        ProfileFile::forgetLastUsed(h, c.kind, c.deleted);
+        EXPECT_EQ(ProfileFile::lastUsed(h, c.kind), c.want) << c.kind << " " << c.deleted;
+    }
+    ProfileFile::setLastUsed(h, 8, 5);
+    EXPECT_EQ(h.u8(104), 5);
+    EXPECT_EQ(ProfileFile::lastUsed(h, 7), 0);
 }
