@@ -123,11 +123,14 @@ LabelSheet LabelSheetFile::parseLine(const QString& line)
 
 bool LabelSheetFile::read(QString* error)
 {
+    // A file that could not be read is never saved over: saving reads it again first.
     m_lines.clear();
-    m_loaded = true;
+    m_loaded = false;
     QFile f(m_path);
-    if (!f.exists())
+    if (!f.exists()) {
+        m_loaded = true;
         return true;
+    }
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("Fouten tijdens lezen bestand:\r%1").arg(f.errorString());
@@ -143,6 +146,7 @@ bool LabelSheetFile::read(QString* error)
             break;
         m_lines.push_back(parseLine(line));
     }
+    m_loaded = true;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstring>
@@ -189,4 +190,18 @@ TEST(LabelSheets, the_older_binary_file_is_converted_once)
     const QByteArray now = contents(path);
     ASSERT_TRUE(again.convert(oldPath));
     EXPECT_EQ(contents(path), now);
+}
+
+TEST(LabelSheets, a_file_that_cannot_be_read_is_not_saved_over)
+{
+    QTemporaryDir dir;
+    // A folder where the sheet file should be: it exists but cannot be read as a file.
+    const QString path = dir.filePath(u"s.slbl"_qs);
+    ASSERT_TRUE(QDir().mkpath(path));
+    LabelSheetFile file(path);
+    QString error;
+    EXPECT_FALSE(file.read(&error));
+    EXPECT_TRUE(error.startsWith(u"Fouten tijdens lezen bestand:"_qs));
+    EXPECT_EQ(file.save(sheet(u"a"_qs), &error), 0);
+    EXPECT_TRUE(QFileInfo(path).isDir());
 }
