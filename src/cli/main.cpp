@@ -19,6 +19,10 @@ int runPrintList(const QStringList& args);
 int runPrintForms(const QStringList& args);
 int runBarcodeSetup(const QStringList& args);
 int runBarcodeUpdate(const QStringList& args);
+int runSheets(const QStringList& args);
+int runSheetAdd(const QStringList& args);
+int runPrintLabels(const QStringList& args);
+int runProfiles(const QStringList& args);
 
 // Memo and picture files, copying a file.
 int runAttach(const QStringList& args);
@@ -77,6 +81,14 @@ constexpr Command kCommands[] = {
      "barcode-setup BESTAND --field N --sources N:OPTS[,M:OPTS...] [--copy never|always|empty] "
      "[--complete] [--lead C] [--qr [--quiet Q] [--encoding E] [--size-mm S]]"},
     {"barcode-update", runBarcodeUpdate, "barcode-update BESTAND --field N"},
+    {"sheets", runSheets, "sheets [--sheets BESTAND]"},
+    {"sheet-add", runSheetAdd,
+     "sheet-add --name NAAM --top MM --side MM --vpitch MM --hpitch MM --height MM --width MM "
+     "--rows R --cols C [--sheets BESTAND]"},
+    {"print-labels", runPrintLabels,
+     "print-labels BESTAND UIT.pdf --sheet ID [--ids ID,ID,...] [--fields N,M,...] [--copies N] "
+     "[--collate] [--start RIJ,KOLOM] [--outlines] [--sheets BESTAND]"},
+    {"profiles", runProfiles, "profiles BESTAND"},
     {"protect", runProtect, "protect BESTAND --mode 0|1|2|3 [--encrypt] [--field-password]"},
     {"import", runImport,
      "import IN UIT.LX3 [--encoding auto|ansi|utf8|utf16] "

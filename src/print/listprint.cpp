@@ -31,15 +31,6 @@ QColor storedColour(qint32 c)
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-PrintFont printFont(const FontRecord& f, const PrintFont& fallback)
-{
-    PrintFont font{f.name(), f.pointSize(), f.style()};
-    if (font.family.isEmpty())
-        font.family = fallback.family;
-    if (font.pointSize < 2 || font.pointSize > 500)
-        font.pointSize = fallback.pointSize;
-    return font;
-}
 
 bool isTextType(int type)
 {
@@ -413,4 +404,14 @@ int ListPrinter::run(PrintCanvas& canvas, bool dry)
     if (!dry && !canvas.finish())
         return -1;
     return po.PagNum;
+}
+
+PrintFont printFont(const FontRecord& f, const PrintFont& fallback)
+{
+    PrintFont font{f.name(), f.pointSize(), f.style()};
+    if (font.family.isEmpty())
+        font.family = fallback.family;
+    if (font.pointSize < 2 || font.pointSize > 500)
+        font.pointSize = fallback.pointSize;
+    return font;
 }

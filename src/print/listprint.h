@@ -9,9 +9,14 @@
 #include <vector>
 
 class AddressFile;
+class FontRecord;
 class FormulaEngine;
 class PrintImageProvider;
 class TPrintObject;
+
+/// A stored font as the print jobs use it; an unnamed or implausibly sized one takes the
+/// family or size of `fallback`.
+PrintFont printFont(const FontRecord& f, const PrintFont& fallback);
 
 /// The list print settings of a file, read from its 168-byte block and print field list.
 struct ListPrintSettings
