@@ -36,7 +36,9 @@ ImportDialog::ImportDialog(const QString& text, const QString& fileName, const A
     : QDialog(parent), m_target(target)
 {
     setObjectName(QStringLiteral("importDialog"));
-    setWindowTitle(QStringLiteral("Bestand importeren: ") + QFileInfo(fileName).fileName());
+    setWindowTitle(fileName.isEmpty()
+                       ? QStringLiteral("Plakken van klembord…")
+                       : QStringLiteral("Bestand importeren: ") + QFileInfo(fileName).fileName());
     m_previewLines = textimport::previewLines(text);
     m_guessed = textimport::guessSettings(text);
 

@@ -28,7 +28,8 @@ public:
         Append,
     };
 
-    /// `target`: the open file records may be added to (nullptr: only a new file).
+    /// `target`: the open file records may be added to (nullptr: only a new file);
+    /// `fileName` empty: the text comes from the clipboard.
     ImportDialog(const QString& text, const QString& fileName, const AddressFile* target,
                  QWidget* parent = nullptr);
 

@@ -235,6 +235,8 @@ private:
     bool exportWithDialog(const QString& target);
     /// Imports a text file after the import dialog: as a new file or into the open one.
     bool importTextFile(const QString& path);
+    /// The same for a text already read; `path` empty: the text came from the clipboard.
+    bool importText(QString text, const QString& path);
     void openRecent(int index);
     void armAutoSave();
     void runDeferred(int code, int argument);

@@ -193,7 +193,8 @@ void TSDIAppForm::pasteRecords()
         m_grid->StartGridEdit(true);
         break;
     case PasteResult::TextImport:
-        setStatus(MessagePanel, QStringLiteral("Klembord tekst is geen Lumidex record"));
+        // Text that looks like a table is imported, as a file of text would be.
+        importText(text, QString());
         break;
     default:
         break;

@@ -663,6 +663,11 @@ bool TSDIAppForm::importTextFile(const QString& path)
         return false;
     }
     in.close();
+    return importText(std::move(text), path);
+}
+
+bool TSDIAppForm::importText(QString text, const QString& path)
+{
     const bool canAppend = m_file && !isReadOnly();
     ImportDialog dialog(text, path, canAppend ? m_file.get() : nullptr, this);
     if (m_importDialogHook)
@@ -680,6 +685,9 @@ bool TSDIAppForm::importTextFile(const QString& path)
         return false;
     };
     if (dialog.choice() == ImportDialog::NewFile) {
+        // The new file takes the place of the open one, which may still hold changes.
+        if (!CheckVeranderd())
+            return false;
         ImportResult result;
         std::unique_ptr<AddressFile> file =
             importtarget::makeFileFromText(text, settings, &result, progress.callback(), &m_clock);

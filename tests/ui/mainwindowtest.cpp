@@ -16,6 +16,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
@@ -1260,4 +1261,25 @@ TEST_F(MainWindowTest, opening_a_text_file_imports_it_as_a_new_file_or_into_the_
     w.setImportDialogHook([](ImportDialog& d) { d.choose(ImportDialog::Cancelled); });
     EXPECT_FALSE(w.OpenFile(csv));
     EXPECT_EQ(w.file()->records.recordCount(), before + 2);
+}
+
+TEST_F(MainWindowTest, pasting_a_table_of_text_imports_it)
+{
+    ASSERT_TRUE(window.OpenFile(sample));
+    const int before = window.file()->records.recordCount();
+    QApplication::clipboard()->setText(
+        QStringLiteral("Naam;Plaats\r\nKlaassen, Rob;Zwolle\r\nMaas, Eva;Venlo\r\n"));
+    QString title;
+    window.setImportDialogHook([&](ImportDialog& d) {
+        title = d.windowTitle();
+        d.choose(ImportDialog::Append);
+    });
+
+    window.action(CommandId::Paste)->trigger();
+
+    EXPECT_EQ(title, QStringLiteral("Plakken van klembord…"));
+    ASSERT_EQ(window.file()->records.recordCount(), before + 2);
+    EXPECT_EQ(
+        window.file()->records.RecordAt(window.file()->records.LastRow()).PrintStr(kPlaatsField),
+        QStringLiteral("Venlo"));
 }
