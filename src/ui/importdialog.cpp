@@ -197,7 +197,7 @@ void ImportDialog::refreshPreview()
     m_preview->setRowCount(int(table.rowCount()));
     QStringList headers;
     for (int c = 0; c < table.columns; ++c)
-        headers << table.columnName(c);
+        headers << table.columnName(c + 1);
     m_preview->setHorizontalHeaderLabels(headers);
     for (qsizetype r = 0; r < table.rowCount(); ++r)
         for (int c = 0; c < table.columns; ++c)

@@ -1232,6 +1232,8 @@ TEST_F(MainWindowTest, opening_a_text_file_imports_it_as_a_new_file_or_into_the_
     window.setImportDialogHook([](ImportDialog& d) {
         EXPECT_EQ(d.preview()->rowCount(), 2);
         EXPECT_EQ(d.preview()->columnCount(), 3);
+        ASSERT_NE(d.preview()->horizontalHeaderItem(0), nullptr);
+        EXPECT_EQ(d.preview()->horizontalHeaderItem(0)->text(), QStringLiteral("Naam"));
         d.choose(ImportDialog::NewFile);
     });
     ASSERT_TRUE(window.OpenFile(csv));
