@@ -33,6 +33,10 @@ constexpr quint8 kFixedWidth = 0x01;     // column flags
 constexpr quint8 kWordWrap = 0x08;       // field flags 1, multi-line fields
 constexpr quint8 kFileNameField = 0x20;  // field flags 1 of a text field holding file names
 constexpr quint8 kDisplayToggle = 0x01;  // byte 18: total, swapped name or hidden path
+constexpr quint8 kShowAge = 0x20;        // field flags 1 of a date: the age instead of the date
+constexpr qint32 kAgeUnits = 0x3F;       // the age options' units (days .. week number)
+constexpr qint32 kAgeInYears = 0x08;
+constexpr qint32 kAgeShown = 0xF00; // set whenever the age is switched on
 
 constexpr RecordMenuItem kRecordMenu[] = {
     {CommandId::Edit, "Be&werk..."},
@@ -200,21 +204,31 @@ void TSDIAppForm::showColumnMenu(int column, const QPoint& globalPos)
 
     if (field > 0 && field <= m_file->fields.count()) {
         const FieldDef& def = m_file->fields.at(field);
-        // The first item is the field's own display toggle: a column total for numbers, the
-        // swapped name parts (or a file name without its folder) for texts.
+        // The first item is the field's own display toggle: the age for dates, a column total
+        // for numbers, pictures in the cells, the swapped name parts (or a file name without
+        // its folder) for texts.
         const auto toggleDisplay = [field](AddressFile& file) {
             FieldDef& d = file.fields.at(field);
             d.setU8(FieldDef::Flags18Off, d.u8(FieldDef::Flags18Off) ^ kDisplayToggle);
             return true;
         };
         const bool displayOn = def.u8(FieldDef::Flags18Off) & kDisplayToggle;
-        if (m_file->fields.IsFieldKind(5, field))
+        if (m_file->fields.IsFieldKind(0, field))
+            addToggle(QStringLiteral("Toon leeftijd"), def.flags1() & kShowAge,
+                      [field](AddressFile& file) {
+                          FieldDef& d = file.fields.at(field);
+                          d.setU8(FieldDef::Flags1Off, d.flags1() ^ kShowAge);
+                          if (d.flags1() & kShowAge) {
+                              // An age needs a unit: years unless one was chosen before.
+                              qint32 options = d.value32() | kAgeShown;
+                              if (!(options & kAgeUnits))
+                                  options |= kAgeInYears;
+                              d.setI32(FieldDef::Value32Off, options);
+                          }
+                          return true;
+                      });
+        else if (m_file->fields.IsFieldKind(5, field))
             addToggle(QStringLiteral("Bereken totaal"), displayOn, toggleDisplay);
-        else if (m_file->fields.IsFieldKind(7, field))
-            addToggle((def.type() == 0 || def.type() == 7) && (def.flags1() & kFileNameField)
-                          ? QStringLiteral("Verberg pad")
-                          : QStringLiteral("Wissel naam"),
-                      displayOn, toggleDisplay);
         else if (def.type() == 11)
             addToggle(QStringLiteral("Toon afbeeldingen"), def.u8(FieldDef::Flags18Off) & 0x01,
                       [field](AddressFile& file) {
@@ -222,6 +236,11 @@ void TSDIAppForm::showColumnMenu(int column, const QPoint& globalPos)
                           d.setU8(FieldDef::Flags18Off, d.u8(FieldDef::Flags18Off) ^ 0x01);
                           return false;
                       });
+        else if (m_file->fields.IsFieldKind(2, field))
+            addToggle((def.type() == 0 || def.type() == 7) && (def.flags1() & kFileNameField)
+                          ? QStringLiteral("Verberg pad")
+                          : QStringLiteral("Wissel naam"),
+                      displayOn, toggleDisplay);
         if (m_file->fields.IsFieldKind(19, field))
             addToggle(QStringLiteral("Regelterugloop"), def.flags1() & kWordWrap,
                       [field](AddressFile& file) {

@@ -2,6 +2,7 @@
 
 #include "core/addressfile.h"
 #include "core/fielddef.h"
+#include "core/fieldformat.h"
 #include "core/messageasker.h"
 #include "recordtestfile.h"
 #include "storage/addressfilewriter.h"
@@ -109,11 +110,11 @@ TEST_F(GridMenuTest, the_record_menu_offers_the_working_record_commands)
     ASSERT_TRUE(window.grid()->setCurrentField(2, 1));
     QMenu* menu = openMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(texts(menu),
-              (QStringList{"Be&werk...", "&Nieuw record", "&Verwijder record...",
-                           "Koppel Records ...", "K&opieer veld", "&Kopieer record ...",
-                           "&Plakken record", "Filter toepassen", "Veld Instellingen ...",
-                           "&Internet / Open bestand"}));
+    EXPECT_EQ(
+        texts(menu),
+        (QStringList{"Be&werk...", "&Nieuw record", "&Verwijder record...", "Koppel Records ...",
+                     "K&opieer veld", "&Kopieer record ...", "&Plakken record", "Filter toepassen",
+                     "Veld Instellingen ...", "&Internet / Open bestand"}));
     for (const QAction* a : menu->actions())
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 
@@ -296,6 +297,33 @@ TEST_F(ColumnMenuTest, the_first_item_totals_a_number_column_and_swaps_a_name)
     EXPECT_FALSE(texts(menu).contains(QStringLiteral("Bereken totaal")));
     choose(menu, QStringLiteral("Wissel naam"));
     EXPECT_EQ(model->cellText(0, model->columns().columnOf(1)), QStringLiteral("Gijs Boer"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ColumnMenuTest, a_date_column_can_show_the_age_instead)
+{
+    constexpr int kBorn = 3; // "Geb. Datum"
+    RecordGridModel* model = window.grid()->gridModel();
+    const int column = model->columns().columnOf(kBorn);
+    ASSERT_GT(column, 0);
+    EXPECT_EQ(model->cellText(0, column), QStringLiteral("08-04-1993"));
+    QMenu* menu = openColumnMenu(kBorn);
+    ASSERT_NE(menu, nullptr);
+    choose(menu, QStringLiteral("Toon leeftijd"));
+    const FieldDef& d = window.file()->fields.at(kBorn);
+    EXPECT_TRUE(d.flags1() & 0x20);
+    EXPECT_EQ(d.value32() & 0xF08, 0xF08) << "the age in years when no unit was chosen";
+    EXPECT_EQ(model->cellText(0, column),
+              fieldformat::AgeText(*window.file(), kBorn, QDate(1993, 4, 8)));
+    EXPECT_NE(model->cellText(0, column), QStringLiteral("08-04-1993"));
+
+    menu = openColumnMenu(kBorn);
+    ASSERT_NE(menu, nullptr);
+    choose(menu, QStringLiteral("Toon leeftijd"));
+    EXPECT_EQ(model->cellText(0, column), QStringLiteral("08-04-1993"));
 }
 
 } // namespace
