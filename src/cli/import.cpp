@@ -15,38 +15,6 @@ const char kUsage[] =
     "[--separator auto|semicolon|tab|comma|aligned|lines] [--header|--no-header]\n"
     "     of: lumidex-cli import IN --into BESTAND [--map BRON:DOEL,...] [--merge-key N]";
 
-// The largest text read at once; beyond it the memory of a desktop would not do.
-constexpr qint64 kMaxTextSize = qint64(1) << 30;
-
-bool readText(const QString& path, const QString& encoding, QString* text, QString* error)
-{
-    QFile in(path);
-    if (!QFileInfo::exists(path)) {
-        *error = textimport::notFoundMessage() + QStringLiteral(" (%1)").arg(path);
-        return false;
-    }
-    if (!QFileInfo(path).isFile() || !in.open(QIODevice::ReadOnly)) {
-        *error = textimport::accessDeniedMessage() + QStringLiteral(" (%1)").arg(path);
-        return false;
-    }
-    if (in.size() > kMaxTextSize) {
-        *error = QStringLiteral("Het tekstbestand is te groot om te importeren (%1).").arg(path);
-        return false;
-    }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("Fouten tijdens lezen bestand: %1").arg(in.errorString());
-        return false;
-    }
-    if (encoding == u"auto")
-        *text = textcodec::decode(bytes).text;
-    else
-        *text = textcodec::decodeAs(bytes, encoding == u"ansi"   ? TextEncoding::Ansi
-                                           : encoding == u"utf8" ? TextEncoding::Utf8
-                                                                 : TextEncoding::Utf16);
-    return true;
-}
-
 QString oneLine(QString message)
 {
     return message.replace(QStringLiteral("\n\r"), QStringLiteral(" ")).replace(u'\n', u' ');
@@ -118,7 +86,12 @@ int runImport(const QStringList& args)
             QStringLiteral("Ongeldige koppeling: %1 (verwacht BRON:DOEL,...)").arg(mapText));
 
     QString text, error;
-    if (!readText(positional[0], encoding, &text, &error))
+    const std::optional<TextEncoding> chosen =
+        encoding == u"auto"   ? std::nullopt
+        : encoding == u"ansi" ? std::optional(TextEncoding::Ansi)
+        : encoding == u"utf8" ? std::optional(TextEncoding::Utf8)
+                              : std::optional(TextEncoding::Utf16);
+    if (!textimport::readTextFile(positional[0], chosen, &text, &error))
         return reportError(error);
     ImportSettings settings = textimport::guessSettings(text);
     if (separator != u"auto") {

@@ -3,6 +3,9 @@
 #include "core/numberformat.h"
 #include "core/texttofieldvalue.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace {
@@ -48,8 +51,8 @@ QString separatorOf(const ImportSettings& s)
 struct PlainNumber
 {
     bool ok = false;
-    int digits = 0;    // before the decimal mark
-    int decimals = -1; // -1: no decimal mark
+    int digits = 0;           // before the decimal mark
+    int decimals = -1;        // -1: no decimal mark
     bool leadingZero = false; // "0205605724", "007": a zero before further digits
 };
 
@@ -519,6 +522,33 @@ QString accessDeniedMessage()
 QString notFoundMessage()
 {
     return QStringLiteral("Bestand niet gevonden.");
+}
+
+bool readTextFile(const QString& path, std::optional<TextEncoding> encoding, QString* text,
+                  QString* error)
+{
+    // The largest text read at once; beyond it the memory of a desktop would not do.
+    constexpr qint64 kMaxTextSize = qint64(1) << 30;
+    QFile in(path);
+    if (!QFileInfo::exists(path)) {
+        *error = notFoundMessage() + QStringLiteral(" (%1)").arg(path);
+        return false;
+    }
+    if (!QFileInfo(path).isFile() || !in.open(QIODevice::ReadOnly)) {
+        *error = accessDeniedMessage() + QStringLiteral(" (%1)").arg(path);
+        return false;
+    }
+    if (in.size() > kMaxTextSize) {
+        *error = QStringLiteral("Het tekstbestand is te groot om te importeren (%1).").arg(path);
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("Fouten tijdens lezen bestand: %1").arg(in.errorString());
+        return false;
+    }
+    *text = encoding ? textcodec::decodeAs(bytes, *encoding) : textcodec::decode(bytes).text;
+    return true;
 }
 
 QStringList previewLines(const QString& text, int max)

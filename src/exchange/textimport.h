@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 struct NumberFormat;
@@ -105,6 +106,12 @@ QString notFoundMessage();
 /// with a text indicator, no value above 8192 characters (a sign of wrong quotes). The
 /// message when one is broken, else empty.
 QString checkLimits(const ImportTable& table, const ImportSettings& settings);
+
+/// Reads a text file for import, decoded by `decode` (the guess) or as `encoding` when one is
+/// given. False with the Dutch message when the file is missing, cannot be read or is too
+/// large to hold in memory (more than 1 GB).
+bool readTextFile(const QString& path, std::optional<TextEncoding> encoding, QString* text,
+                  QString* error);
 
 /// The first lines of a text (line breaks of every kind), at most `max`.
 QStringList previewLines(const QString& text, int max = kPreviewLines);

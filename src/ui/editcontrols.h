@@ -21,6 +21,7 @@ class QPushButton;
 class QSpinBox;
 class RecordEditor;
 struct EditOutcome;
+struct MessageRequest;
 
 /// Kinds of generated controls; the numbers are stored in layouts and stay.
 enum class TMy_Ctrls : int
@@ -499,3 +500,6 @@ TMyComponent* makeFieldControl(EditHost& host, int field, int mode, QObject* par
 TMyFreeLabel* makeFreeLabel(EditHost& host, int number, int mode, QObject* parent = nullptr);
 /// Creates line or rectangle `number`; nullptr when there is no such entry.
 TMyBevel* makeBevel(EditHost& host, int number, int mode, QObject* parent = nullptr);
+
+/// The refusal of switching a record's "Record Alleen Lezen" in a file protected as read-only.
+MessageRequest readOnlySwitchRefusal();

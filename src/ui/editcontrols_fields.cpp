@@ -538,14 +538,8 @@ void TMyCheckBox::toggled()
         return;
     const AddressFile* f = file();
     if (f && fieldType() == 99 && !isQuery() && f->header.protectionMode() == 2) {
-        if (MessageAsker* ask = m_host.hostAsker()) {
-            MessageRequest r;
-            r.title = QStringLiteral("Veldtype \"Record Alleen Lezen\" bewerken");
-            r.text = QStringLiteral("Functie niet beschikbaar.\rBeveiliging \"Alleen lezen\" "
-                                    "actief!\r\rZie Instellingen/Opheffen beveiliging");
-            r.defaultResult = MessageResult::Yes;
-            ask->ask(r);
-        }
+        if (MessageAsker* ask = m_host.hostAsker())
+            ask->ask(readOnlySwitchRefusal());
         SetEditText(m_shownRecord);
         return;
     }
@@ -788,4 +782,14 @@ void TMyMultiSelect::SetReadOnly(bool readOnly)
     if (QPushButton* b = button())
         b->setEnabled(!readOnly);
     TMyComponent::SetReadOnly(readOnly);
+}
+
+MessageRequest readOnlySwitchRefusal()
+{
+    MessageRequest r;
+    r.title = QStringLiteral("Veldtype \"Record Alleen Lezen\" bewerken");
+    r.text = QStringLiteral("Functie niet beschikbaar.\rBeveiliging \"Alleen lezen\" "
+                            "actief!\r\rZie Instellingen/Opheffen beveiliging");
+    r.defaultResult = MessageResult::Yes;
+    return r;
 }

@@ -643,26 +643,13 @@ bool TSDIAppForm::exportWithDialog(const QString& target)
 
 bool TSDIAppForm::importTextFile(const QString& path)
 {
-    // The largest text read at once; beyond it the memory of a desktop would not do.
-    constexpr qint64 kMaxTextSize = qint64(1) << 30;
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        ShowMessageCode(*m_asker, int(MessageCode::FileAccessDenied), path);
-        return false;
-    }
-    if (in.size() > kMaxTextSize) {
+    QString text;
+    QString error;
+    if (!textimport::readTextFile(path, std::nullopt, &text, &error)) {
         m_asker->ask(
-            makeMessageRequest(QStringLiteral("Importeren"),
-                               QStringLiteral("Het tekstbestand is te groot om te importeren."),
-                               messageoption::kWarning, -1));
+            makeMessageRequest(QStringLiteral("Importeren"), error, messageoption::kWarning, -1));
         return false;
     }
-    QString text = textcodec::decode(in.readAll()).text;
-    if (in.error() != QFileDevice::NoError) {
-        ShowMessageCode(*m_asker, int(MessageCode::ReadErrors), in.errorString());
-        return false;
-    }
-    in.close();
     return importText(std::move(text), path);
 }
 

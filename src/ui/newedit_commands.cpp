@@ -314,12 +314,7 @@ void TNewEdit::toggleRecordReadOnly()
     if (field == 0 || !m_file->records.isRecord(Rij))
         return;
     if (m_file->header.protectionMode() == 2) {
-        MessageRequest r;
-        r.title = QStringLiteral("Veldtype \"Record Alleen Lezen\" bewerken");
-        r.text = QStringLiteral("Functie niet beschikbaar.\rBeveiliging \"Alleen lezen\" "
-                                "actief!\r\rZie Instellingen/Opheffen beveiliging");
-        r.defaultResult = MessageResult::Yes;
-        m_asker->ask(r);
+        m_asker->ask(readOnlySwitchRefusal());
         updateReadOnlySwitch();
         return;
     }
