@@ -5,9 +5,9 @@
 #include "core/clock.h"
 #include "core/dosdatetime.h"
 #include "core/fieldtypes.h"
-#include "filecipher.h"
 #include "core/loadbuffer.h"
 #include "core/messagecatalogue.h"
+#include "filecipher.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -348,12 +348,15 @@ LoadResult Reader::run()
     // Version and plausibility.
     int version = h.version();
     if (version < 1 || version > 16) {
-        if (!plausibleHeader(h))
-            return fail(LoadError::NotAddressFile,
-                        QStringLiteral("Geen adresbestand (Bestandsversie= %1).").arg(version));
-        version = dosdatetime::toDateTime(h.changed()) <= QDateTime(QDate(2018, 1, 1), QTime())
-                      ? 15
-                      : 16;
+        if (!plausibleHeader(h)) {
+            LoadResult r =
+                fail(LoadError::NotAddressFile,
+                     QStringLiteral("Geen adresbestand (Bestandsversie= %1).").arg(version));
+            r.implausibleVersion = version;
+            return r;
+        }
+        version =
+            dosdatetime::toDateTime(h.changed()) <= QDateTime(QDate(2018, 1, 1), QTime()) ? 15 : 16;
     }
     if (version < 15)
         return fail(LoadError::Unsupported,
@@ -441,9 +444,8 @@ LoadResult Reader::run()
     }
 
     // Settings blocks, each under its condition.
-    bool ok = readBlock(f.settings) && readBlock(f.gridFont) &&
-              readBlock(f.listPrintSettings) && readBlock(f.labelSettings) &&
-              m_in.read(f.labelLayout.data(), n <= 50 ? 600 : 1200);
+    bool ok = readBlock(f.settings) && readBlock(f.gridFont) && readBlock(f.listPrintSettings) &&
+              readBlock(f.labelSettings) && m_in.read(f.labelLayout.data(), n <= 50 ? 600 : 1200);
     if (ok && h.hasFlag(AddressFileHeader::kLabelExtraPresent))
         ok = readBlock(f.labelExtraFont) && readBlock(f.labelExtraFields);
     if (ok && h.hasFlag(AddressFileHeader::kEmailPresent))

@@ -327,8 +327,8 @@ SaveResult writeAddressFile(AddressFile& f, QIODevice& device, const SaveOptions
                 if (offset + sk.first <= rec.fixedSize())
                     opt.cipher->mask(fixed + offset, sk.first, nonce, sk.second);
             const QByteArray sealed = opt.cipher->seal(
-                rec.storedText(), QByteArrayView(reinterpret_cast<const char*>(fixed), rec.fixedSize()),
-                nonce);
+                rec.storedText(),
+                QByteArrayView(reinterpret_cast<const char*>(fixed), rec.fixedSize()), nonce);
             appendI32(buf, qint32(sealed.size()));
             buf.append(sealed);
         }
@@ -571,10 +571,11 @@ SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOpt
     bool keepBackup = true;
     if (file.header.isEncrypted() && exists) {
         QFile old(targetPath);
-        const QByteArray head = old.open(QIODevice::ReadOnly) ? old.read(AddressFileHeader::size)
-                                                              : QByteArray();
-        keepBackup = head.size() == AddressFileHeader::size &&
-                     (uchar(head[AddressFileHeader::ProtectionOff]) & AddressFileHeader::kEncrypted);
+        const QByteArray head =
+            old.open(QIODevice::ReadOnly) ? old.read(AddressFileHeader::size) : QByteArray();
+        keepBackup =
+            head.size() == AddressFileHeader::size &&
+            (uchar(head[AddressFileHeader::ProtectionOff]) & AddressFileHeader::kEncrypted);
         if (!keepBackup)
             QFile::remove(backup);
     }
@@ -604,4 +605,16 @@ SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOpt
             rec.attr |= TGegevens::kChangedSaved;
     }
     return result;
+}
+
+QString backupBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.suffix().compare(QLatin1String("BAK"), Qt::CaseInsensitive) == 0)
+        return {};
+    const QString base = info.absolutePath() + u'/' + info.completeBaseName();
+    for (const QString& candidate : {base + QStringLiteral(".BAK"), base + QStringLiteral(".bak")})
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    return {};
 }

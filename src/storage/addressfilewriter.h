@@ -11,7 +11,14 @@ class LockFile;
 class QIODevice;
 
 /// The steps of replacing a file on disk, in order.
-enum class SaveStep { OpenTemp, SyncTemp, Backup, Rename, SyncFolder };
+enum class SaveStep
+{
+    OpenTemp,
+    SyncTemp,
+    Backup,
+    Rename,
+    SyncFolder
+};
 
 struct SaveOptions
 {
@@ -41,6 +48,9 @@ struct SaveOptions
 /// replaced and the link stays. A target that is not a regular file, or that is read-only,
 /// is refused.
 SaveResult SaveAddressFile(AddressFile& file, const QString& path, const SaveOptions& options = {});
+/// The backup saving left beside `path` (".BAK", or ".bak" from elsewhere) when there is
+/// one; empty when there is none or `path` is itself a backup.
+QString backupBeside(const QString& path);
 /// Writes the complete file to a device (the core of SaveAddressFile; tests use it directly).
 SaveResult writeAddressFile(AddressFile& file, QIODevice& device, const SaveOptions& options = {});
 /// The complete file as bytes.

@@ -27,6 +27,8 @@ struct [[nodiscard]] LoadResult
     QString message;
     /// The stored record layout differed from the current one; values were moved.
     bool layoutChanged = false;
+    /// The version byte of a header that failed the plausibility test, else -1.
+    int implausibleVersion = -1;
     /// For an encrypted file: the unlocked cipher, needed to save it again.
     std::unique_ptr<FileCipher> cipher;
 

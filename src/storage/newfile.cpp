@@ -2,7 +2,11 @@
 
 #include "core/addressfile.h"
 #include "core/clock.h"
+#include "core/dosdatetime.h"
+#include "extrasettings.h"
+
 #include "core/quicksearch.h"
+#include <QFileInfo>
 
 void applyNewFileSettings(AddressFile& file)
 {
@@ -118,4 +122,35 @@ void addFirstRecord(AddressFile& file)
     const int first = file.records.AddRecord();
     file.records.InitNewRecord(first, true);
     file.header.setRecordCount(file.records.recordCount());
+}
+
+bool opensAsTemplate(const AddressFile& file, const QString& path)
+{
+    if (!file.header.hasFlag(extrasettings::kTemplateFlag))
+        return false;
+    if (QFileInfo(path).suffix().compare(QLatin1String("BAK"), Qt::CaseInsensitive) == 0)
+        return false;
+    return file.records.recordCount() == 1 && file.records.RecordAt(1).IsLeeg();
+}
+
+void startFromTemplate(AddressFile& file)
+{
+    AddressFileHeader& h = file.header;
+    const qint32 now = dosdatetime::fromDateTime(file.clock().now());
+    h.setFileId(now);
+    h.setCreated(now);
+    h.setChanged(0);
+    h.setFlags(h.flags() & ~extrasettings::kTemplateFlag);
+    h.setNextId(0);
+    for (int i = 1; i <= file.fields.count(); ++i) {
+        FieldDef& d = file.fields.at(i);
+        if (d.type() == 30 || d.type() == 31) {
+            d.setI32(FieldDef::Value32Off, 0);
+            d.setI32(FieldDef::Value36Off, 0);
+        }
+    }
+    if (file.records.recordCount() == 1) {
+        file.records.RecordAt(1).setRecID(0);
+        file.records.InitNewRecord(1, true);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <memory>
 
 class AddressFile;
@@ -20,3 +21,10 @@ std::unique_ptr<AddressFile> makeFileLike(const AddressFile& source, bool keepLi
 std::unique_ptr<AddressFile> makeEmptyAddressFile(const Clock* clock = nullptr);
 /// Gives a file whose fields were just defined its first, empty record.
 void addFirstRecord(AddressFile& file);
+
+/// A file flagged as a template that holds a single empty record (and is not a backup):
+/// opening it starts a new unnamed file instead of changing the template.
+bool opensAsTemplate(const AddressFile& file, const QString& path);
+/// Turns an opened template into that new file: a new file ID and creation date, no last
+/// change, the template flag off, record IDs and counters from the start, the record fresh.
+void startFromTemplate(AddressFile& file);

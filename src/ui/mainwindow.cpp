@@ -130,6 +130,9 @@ TSDIAppForm::TSDIAppForm(TMyReg& settings, MessageAsker* asker, QWidget* parent)
         // The program's message dialog, a child of the window it is centred over.
         m_asker = new TMyMessage(this);
     }
+    m_flashingAsker = std::make_unique<FlashingAsker>(
+        *m_asker, [this] { postCommand(DeferredCommand::FlashTabStrip); });
+    m_asker = m_flashingAsker.get();
     m_passwordPrompt = [this](const QString& name) { return askPassword(this, name); };
     m_holidays.LoadHoliday(datafiles::readLines(m_paths.ExtraDataPath(TFeestdagen::FeestdagFile()))
                                .value_or(QStringList()),
@@ -181,8 +184,10 @@ TSDIAppForm::TSDIAppForm(TMyReg& settings, MessageAsker* asker, QWidget* parent)
     buildStatusBar();
 
     m_postOpenTimer->setObjectName(QStringLiteral("postOpenTimer"));
+    m_folderWritable = [](const QString& folder) { return QFileInfo(folder).isWritable(); };
     m_autoSaveTimer->setObjectName(QStringLiteral("autoSaveTimer"));
     m_lockTimer->setObjectName(QStringLiteral("lockTimer"));
+    m_flashTimer->setObjectName(QStringLiteral("flashTimer"));
     m_flashTimer->setInterval(kFlashMs);
     connect(m_postOpenTimer, &QTimer::timeout, this, &TSDIAppForm::postOpenTick);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &TSDIAppForm::autoSaveTick);
@@ -267,7 +272,11 @@ void TSDIAppForm::runCommand(CommandId id)
         copyCurrentField();
         break;
     case CommandId::RemoveProtection:
-        liftProtectionWithPassword();
+        // In a folder that may not be written, the way out is a copy in one that may.
+        if (m_inProtectedFolder)
+            copyFileWithDialog();
+        else
+            liftProtectionWithPassword();
         break;
     case CommandId::CopyFile:
         copyFileWithDialog();
@@ -446,7 +455,7 @@ void TSDIAppForm::UpdateCaptionAndCommands()
     state.fileOpen = m_file != nullptr;
     state.readOnly = isReadOnly();
     state.fieldsLocked = m_file && ChangeBits::fieldDefinitionsLocked(m_file->header);
-    state.copyOffered = m_postOpenAction == kCopyFile;
+    state.copyOffered = m_inProtectedFolder;
     state.recentCount = int(m_recent.entries().size());
 
     QString caption = m_file ? m_paths.Caption_Fname() : programName();

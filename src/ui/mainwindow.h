@@ -196,6 +196,14 @@ public:
     {
         m_exportDialogHook = std::move(hook);
     }
+    /// Tells whether a folder may be written (tests stand in for file-system rights).
+    /// The asker every part of the window speaks through. A message saying that a filter
+    /// kept records out of a search makes the tab strip flash.
+    MessageAsker& messageAsker() { return *m_asker; }
+    void setFolderWritableProbe(std::function<bool(const QString&)> probe)
+    {
+        m_folderWritable = std::move(probe);
+    }
 
 protected:
     bool event(QEvent* event) override;
@@ -350,6 +358,7 @@ private:
     TFeestdagen m_holidays;
     SystemClock m_clock;
     MessageAsker* m_asker;
+    std::unique_ptr<MessageAsker> m_flashingAsker; // wraps the asker given to the window
     PasswordPrompt m_passwordPrompt;
     std::function<void(ExportDialog&)> m_exportDialogHook;
     std::function<void(ImportDialog&)> m_importDialogHook;
@@ -359,6 +368,10 @@ private:
     QString m_openPath; // also for a backup, which has no name of its own to save under
     LockFile m_lock;
     bool m_readOnlyByLock = false;
+    /// The open file's folder may not be written: the file is read-only, and a copy elsewhere
+    /// is offered after opening and through "Op&heffen beveiliging ...".
+    bool m_inProtectedFolder = false;
+    std::function<bool(const QString&)> m_folderWritable;
     ChangeBits m_changes;
     RecentFiles m_recent;
     bool m_layoutChangedOnLoad = false;

@@ -7,6 +7,7 @@
 #include "importdialog.h"
 #include "media/sidefiles.h"
 #include "newfiledialog.h"
+#include "storage/addressfilewriter.h"
 #include "storage/basiclayout.h"
 #include "storage/newfile.h"
 #include "storage/protection.h"
@@ -77,10 +78,30 @@ bool TSDIAppForm::loadFile(const QString& path, bool keepCurrentRecord)
         InfoLabel();
         setAcceptDrops(true);
         // A refused password needs no further word.
-        if (result.error != LoadError::NeedsPassword)
+        if (result.error == LoadError::NeedsPassword)
+            return false;
+        const QString backup = backupBeside(path);
+        if (backup.isEmpty() ||
+            (result.implausibleVersion < 0 && result.error != LoadError::Damaged)) {
             ShowMessageCode(*m_asker, int(MessageCode::CannotOpenFile),
                             openFailureDetail(result.message));
-        return false;
+            return false;
+        }
+        // The previous version of the file may still be whole.
+        MessageValues values;
+        int code = int(MessageCode::CannotOpenFile) | messagevariant::kBackupOffer;
+        if (result.implausibleVersion >= 0) {
+            code |= messagevariant::kFileVersion;
+            values.fileVersion = QString::number(result.implausibleVersion);
+        } else {
+            values.extra = openFailureDetail(result.message);
+        }
+        values.fileName = path;
+        if (ShowMessageCode(*m_asker, code, values).result != MessageResult::Yes ||
+            !loadFile(backup, false))
+            return false;
+        m_postOpenAction = kBackupHelp;
+        return true;
     }
 
     // The grid moves to the new model before the old one is freed.
@@ -89,13 +110,26 @@ bool TSDIAppForm::loadFile(const QString& path, bool keepCurrentRecord)
     m_file = std::move(result.file);
     m_file->holidays = &m_holidays;
     m_cipher = std::move(result.cipher);
-    m_openPath = path;
-    m_paths.setFilePath(path);
+    // A template starts a new file without a name; the template itself stays as it is.
+    const bool fromTemplate = opensAsTemplate(*m_file, path);
+    if (fromTemplate)
+        startFromTemplate(*m_file);
+    m_openPath = fromTemplate ? QString() : path;
+    m_paths.setFilePath(m_openPath);
     m_paths.setUOpenen(0);
     m_changes.clearAll();
     m_layoutChangedOnLoad = result.layoutChanged;
-    const int lockMessage = takeLock(path);
-    m_recent.add(path);
+    int lockMessage = 0;
+    if (fromTemplate) {
+        m_lock.release();
+        m_lockTimer->stop();
+        m_readOnlyByLock = false;
+        m_inProtectedFolder = false;
+        applyReadOnly();
+    } else {
+        lockMessage = takeLock(path);
+        m_recent.add(path);
+    }
     InfoLabel();
     if (currentId >= 0) {
         const int row = m_file->records.RowOfRecordID(currentId, true);
@@ -107,7 +141,14 @@ bool TSDIAppForm::loadFile(const QString& path, bool keepCurrentRecord)
     setStatus(SearchPanel, QStringLiteral("Zoek:"));
     showSelectionCount();
     // A reload keeps the user where he was; a file the user opened starts as it asks.
-    m_postOpenAction = keepCurrentRecord ? kNoAction : postOpenActionOf(*m_file);
+    if (keepCurrentRecord)
+        m_postOpenAction = kNoAction;
+    else if (fromTemplate)
+        m_postOpenAction = kFromTemplate;
+    else if (m_inProtectedFolder)
+        m_postOpenAction = kCopyFile;
+    else
+        m_postOpenAction = postOpenActionOf(*m_file);
     m_searchField = 0;
     m_postOpenTimer->start(kFirstPostOpenMs);
     editFileLoaded();
@@ -123,6 +164,7 @@ int TSDIAppForm::takeLock(const QString& path)
 {
     m_lockTimer->stop();
     m_readOnlyByLock = false;
+    m_inProtectedFolder = !m_folderWritable(QFileInfo(path).absolutePath());
     // A file that is read-only by its protection is never written, so it needs no lock.
     if (m_file->header.protectionMode() == 2) {
         m_lock.release();
@@ -131,7 +173,8 @@ int TSDIAppForm::takeLock(const QString& path)
     }
     const LockRetryPolicy policy(m_settings.LumidexUpDate());
     const LockRetryPolicy::OpenOutcome outcome = policy.afterOpen(m_lock.acquire(path));
-    m_readOnlyByLock = outcome.readOnly;
+    // Without the right to write the folder no save could succeed: say so from the start.
+    m_readOnlyByLock = outcome.readOnly || m_inProtectedFolder;
     applyReadOnly();
     if (outcome.startRetryTimer)
         m_lockTimer->start(policy.intervalMs());
@@ -213,6 +256,7 @@ void TSDIAppForm::showNewFile(std::unique_ptr<AddressFile> file)
     m_lock.release();
     m_lockTimer->stop();
     m_readOnlyByLock = false;
+    m_inProtectedFolder = false;
     m_paths.setFilePath(QString());
     m_changes.clearAll();
     m_layoutChangedOnLoad = false;
@@ -241,6 +285,7 @@ void TSDIAppForm::ShowNoFile()
     m_openPath.clear();
     m_lock.release();
     m_readOnlyByLock = false;
+    m_inProtectedFolder = false;
     m_lockTimer->stop();
     m_autoSaveTimer->stop();
     m_postOpenTimer->stop();

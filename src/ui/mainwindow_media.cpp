@@ -168,7 +168,7 @@ void TSDIAppForm::copyFileWithDialog()
     const QString folder = QFileInfo(path).absolutePath();
     // A file that is read-only because its folder may not be written is rescued by a copy
     // in a folder that may, and the program goes on with the copy.
-    const bool systemCopy = isReadOnly() && !QFileInfo(folder).isWritable();
+    const bool systemCopy = m_inProtectedFolder;
     if (systemCopy) {
         const MessageAnswer answer = m_asker->ask(makeMessageRequest(
             QStringLiteral("Alleen lezen opheffen"),

@@ -236,4 +236,24 @@ inline bool sameFile(const QString& a, const QString& b)
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
+/// Passes every question on, and first has the tab strip flash when the message says a
+/// filter kept records out of the search.
+class FlashingAsker final : public MessageAsker
+{
+public:
+    FlashingAsker(MessageAsker& inner, std::function<void()> flash)
+        : m_inner(inner), m_flash(std::move(flash))
+    {}
+    MessageAnswer ask(const MessageRequest& request) override
+    {
+        if (request.flashTabStrip)
+            m_flash();
+        return m_inner.ask(request);
+    }
+
+private:
+    MessageAsker& m_inner;
+    std::function<void()> m_flash;
+};
+
 } // namespace mainwindowdetail

@@ -124,6 +124,24 @@ void TSDIAppForm::runPostOpenAction(int action)
     case kOpenScreen:
         runEditCommand(CommandId::Edit);
         break;
+    case kFromTemplate: {
+        runEditCommand(CommandId::Edit);
+        CommandScope scope(*this, 0);
+        m_asker->ask(makeMessageRequest(
+            QStringLiteral("Nieuw Lumidex bestand"),
+            QStringLiteral("Dit is een nieuw Lumidex bestand gebaseerd op een sjabloon."), 0, 110,
+            30000));
+        break;
+    }
+    case kCopyFile:
+        copyFileWithDialog();
+        break;
+    case kBackupHelp:
+        // There is no help window to open: the status bar says what to do with the backup.
+        setStatus(MessagePanel,
+                  QStringLiteral("Back-up bestand geopend: bewaar het met \"Bewaren als ...\" "
+                                 "onder de oorspronkelijke naam om het bestand te herstellen."));
+        break;
     case kStartSearch:
         // The start search of the command line shows only the records holding the value.
         if (const int field = std::exchange(m_searchField, 0); field > 0)

@@ -998,6 +998,116 @@ TEST_F(MainWindowTest, opening_starts_where_the_file_asks_and_opens_the_edit_scr
     }
 }
 
+// Opening a template, a damaged file with a backup, and a file in a folder that may not be
+// written: each ends in its own post-open step.
+TEST_F(MainWindowTest, a_template_opens_as_a_new_unnamed_file_and_says_so)
+{
+    const QString path = variant(QStringLiteral("Sjabloon.LX3"), [](AddressFile& f) {
+        f.records.reset(f.recordSize());
+        f.records.InitNewRecord(f.records.AddRecord(), true);
+        f.header.setFlags(f.header.flags() | 0x02000000);
+    });
+    const QByteArray before = bytesOf(path);
+
+    ASSERT_TRUE(window.OpenFile(path));
+    ASSERT_NE(window.file(), nullptr);
+    EXPECT_TRUE(window.filePath().isEmpty());
+    EXPECT_FALSE(window.file()->header.hasFlag(0x02000000));
+    EXPECT_NE(window.file()->header.fileId(), 0);
+    EXPECT_TRUE(window.recentFiles().isEmpty()) << "the template is not a file of the user's";
+    EXPECT_FALSE(QFile::exists(LockFile::lockPathFor(path)));
+    invokeTimer(window, "postOpenTick");
+    auto* screen = window.findChild<TNewEdit*>();
+    EXPECT_TRUE(screen && screen->isVisible());
+    ASSERT_FALSE(asker.asked.isEmpty());
+    EXPECT_EQ(asker.asked.last().text,
+              QStringLiteral("Dit is een nieuw Lumidex bestand gebaseerd op een sjabloon."));
+    EXPECT_EQ(bytesOf(path), before);
+
+    // A flagged file with records of its own opens as itself.
+    const QString filled = variant(QStringLiteral("Gevuld.LX3"), [](AddressFile& f) {
+        f.header.setFlags(f.header.flags() | 0x02000000);
+    });
+    ASSERT_TRUE(window.OpenFile(filled));
+    EXPECT_EQ(window.filePath(), QFileInfo(filled).absoluteFilePath());
+}
+
+TEST_F(MainWindowTest, a_file_that_cannot_be_read_offers_its_backup)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+        int variantBits;
+    };
+    const Case cases[] = {
+        {"Afgebroken", [](QByteArray& b) { b.truncate(b.size() / 2); },
+         messagevariant::kBackupOffer},
+        {"Versie",
+         [](QByteArray& b) {
+             b[AddressFileHeader::VersionOff] = 0;
+             b[AddressFileHeader::FieldCountOff] = 0;
+         },
+         messagevariant::kBackupOffer | messagevariant::kFileVersion},
+    };
+    for (const Case& c : cases) {
+        for (const MessageResult answer : {MessageResult::No, MessageResult::Yes}) {
+            const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".LX3"));
+            QByteArray bytes = bytesOf(sample);
+            c.damage(bytes);
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bytes);
+            out.close();
+            QFile::remove(backupOf(path));
+            ASSERT_TRUE(QFile::copy(sample, backupOf(path)));
+            TMyReg own(dir.filePath(QStringLiteral("bak%1.ini").arg(int(answer))));
+            TestAsker ownAsker;
+            ownAsker.answers = {answer};
+            TSDIAppForm w(own, &ownAsker);
+
+            EXPECT_EQ(w.OpenFile(path), answer == MessageResult::Yes) << c.name;
+            ASSERT_EQ(ownAsker.asked.size(), 1) << c.name;
+            EXPECT_EQ(ownAsker.asked[0].code & messagevariant::kMask, c.variantBits) << c.name;
+            EXPECT_TRUE(ownAsker.asked[0].text.contains(QStringLiteral("(.bak) proberen?")));
+            if (answer == MessageResult::No) {
+                EXPECT_EQ(w.file(), nullptr) << c.name;
+                continue;
+            }
+            ASSERT_NE(w.file(), nullptr) << c.name;
+            EXPECT_EQ(w.file()->records.recordCount(), 50) << c.name;
+            invokeTimer(w, "postOpenTick");
+            EXPECT_TRUE(w.statusText(4).startsWith(QStringLiteral("Back-up bestand geopend")))
+                << c.name;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, a_file_in_a_folder_that_may_not_be_written_is_read_only_and_offers_a_copy)
+{
+    window.setFolderWritableProbe([](const QString&) { return false; });
+    ASSERT_TRUE(window.OpenFile(sample));
+    EXPECT_TRUE(window.isReadOnly());
+    EXPECT_TRUE(window.windowTitle().contains(QStringLiteral("[alleen lezen]")));
+    EXPECT_TRUE(window.action(CommandId::SaveAs)->isEnabled());
+    EXPECT_FALSE(window.action(CommandId::Save)->isEnabled());
+
+    asker.answers = {MessageResult::No};
+    invokeTimer(window, "postOpenTick");
+    ASSERT_EQ(asker.asked.size(), 1);
+    EXPECT_TRUE(
+        asker.asked[0].text.startsWith(QStringLiteral("Dit bestand staat in een beveiligde map")));
+    invokeTimer(window, "postOpenTick");
+    EXPECT_EQ(asker.asked.size(), 1) << "offered once after opening";
+
+    // The protection command leads to the same copy.
+    ASSERT_TRUE(window.action(CommandId::RemoveProtection)->isVisible());
+    asker.answers = {MessageResult::No};
+    window.action(CommandId::RemoveProtection)->trigger();
+    ASSERT_EQ(asker.asked.size(), 2);
+    EXPECT_EQ(asker.asked[1].text, asker.asked[0].text);
+}
+
 TEST_F(MainWindowTest, edit_settings_of_the_file_reach_the_edit_screen_and_the_grid)
 {
     // Byte 1 bit 0x04: no edit screen on a double-click; byte 4: Esc closes (bits 6..7 = 1),

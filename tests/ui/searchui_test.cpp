@@ -3,6 +3,7 @@
 #include "ui/newedit.h"
 
 #include "core/addressfile.h"
+#include "core/messagecatalogue.h"
 #include "search/filtercondition.h"
 #include "search/sortkey.h"
 #include "storage/addressfilereader.h"
@@ -298,6 +299,19 @@ TEST_F(SearchUiTest, index_tabs_filter_and_a_tab_without_hits_keeps_the_filter)
     clickTab(1);
     EXPECT_EQ(shownRows(), nijmegen);
     EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(" [filter actief]")));
+
+    // A search that found nothing while the filter hid records makes the tab blink.
+    ShowMessageCode(window.messageAsker(), int(MessageCode::NotFound), {}, true);
+    QCoreApplication::processEvents();
+    auto* flasher = window.findChild<QTimer*>(QStringLiteral("flashTimer"));
+    ASSERT_NE(flasher, nullptr);
+    EXPECT_TRUE(flasher->isActive());
+    bool red = false;
+    for (int waited = 0; waited < 1500 && !red; waited += 50) {
+        QTest::qWait(50);
+        red = tabs->tabTextColor(1) == QColor(Qt::red);
+    }
+    EXPECT_TRUE(red);
 
     clickTab(2);
     EXPECT_EQ(shownRows(), nijmegen);
