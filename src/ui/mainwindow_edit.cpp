@@ -171,6 +171,8 @@ bool TSDIAppForm::runEditCommand(CommandId id)
                 showSelectionCount();
                 UpdateCaptionAndCommands();
             });
+            connect(m_editScreen, &TNewEdit::windowCommandRequested, this,
+                    [this](CommandId id) { runCommand(id); });
             connect(m_editScreen, &TNewEdit::filterOnValueRequested, this,
                     [this](int field, const QString& value) { filterOnValue(field, value); });
         }

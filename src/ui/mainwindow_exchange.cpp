@@ -14,6 +14,7 @@
 #include "linkdialog.h"
 #include "links/linkedrecords.h"
 #include "media/pastedsidefiles.h"
+#include "newedit.h"
 #include "recordgridmodel.h"
 #include "search/filtercondition.h"
 
@@ -175,9 +176,12 @@ void TSDIAppForm::pasteRecords()
     case PasteResult::Pasted: {
         markChanged(ChangeBits::kRecordData);
         m_grid->reload();
-        const int row = currentId >= 0 ? m_file->records.RowOfRecordID(currentId, false) : 1;
+        const int row = currentId >= 0 ? m_file->records.RowOfRecordID(currentId, true) : 1;
         if (row > 0 && row <= m_file->records.LastRow())
             m_grid->setCurrentRow(row);
+        // An open edit screen shows what was pasted into its record.
+        if (m_editScreen && m_editScreen->isVisible())
+            m_editScreen->SetEditText(m_grid->currentIndex());
         if (m_formulas)
             m_formulas->totals().drop();
         setStatus(MessagePanel,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commandtable.h"
+
 #include "core/alignment.h"
 #include "edit/undolist.h"
 #include "editcontrols.h"
@@ -79,6 +81,10 @@ public:
         QueryOptions,
         SimpleSearch,
         RecordReadOnly, // the shown record's "Record Alleen Lezen" switch
+        CopyRecord,     // the main window's record copy, after the edit is committed
+        PasteRecord,    // the main window's paste
+        OpenLink,       // "Internet / open bestand" for the field that has the focus
+        LinkRecords,    // the main window's link dialog
     };
     Q_ENUM(Command)
 
@@ -194,6 +200,8 @@ Q_SIGNALS:
     /// A click on a field's caption, or "Internet / Open Bestand": open what `text` (the
     /// control's text) names; `flags` as in links/openlink.h.
     void openLinkRequested(int recordIndex, int field, int flags, const QString& text);
+    /// A tool-bar button that runs a command of the main window (copy, paste, link records).
+    void windowCommandRequested(CommandId command);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -254,6 +262,8 @@ private:
     void clearRecord(bool fromToolBar);
     void undo();
     void moveSelected(bool forward);
+    /// "Internet / open bestand": opens the link or files of the field that has the focus.
+    void openFocusedLink();
     void afterRecordsChanged(int showIndex);
 
     // Query commands

@@ -65,6 +65,8 @@ void TNewEdit::buildToolBar()
     add(Command::NewRecord, QStyle::SP_FileIcon);
     add(Command::DeleteRecord, QStyle::SP_TrashIcon);
     add(Command::ClearRecord, QStyle::SP_DialogResetButton);
+    add(Command::CopyRecord, QStyle::SP_DialogSaveButton);
+    add(Command::PasteRecord, QStyle::SP_DialogOpenButton);
     add(Command::ClearCriteria, QStyle::SP_DialogResetButton);
     add(Command::Undo, QStyle::SP_ArrowBack);
     add(Command::QueryFilter, QStyle::SP_FileDialogContentsView);
@@ -82,10 +84,12 @@ void TNewEdit::buildToolBar()
     add(Command::NextSelected, QStyle::SP_ArrowDown);
     add(Command::SelectCurrent, QStyle::SP_DialogYesButton);
     add(Command::SimpleSearch, QStyle::SP_FileDialogStart);
+    add(Command::OpenLink, QStyle::SP_DirLinkIcon);
     m_toolBar->addSeparator();
     add(Command::AlwaysOnTop, QStyle::SP_TitleBarShadeButton)->setCheckable(true);
     add(Command::RecordReadOnly, QStyle::SP_DialogNoButton)->setCheckable(true);
     add(Command::Placement, QStyle::SP_DesktopIcon);
+    add(Command::LinkRecords, QStyle::SP_FileLinkIcon);
 }
 
 void TNewEdit::applyToolBarMode()
@@ -101,6 +105,8 @@ void TNewEdit::applyToolBarMode()
         {Command::NewRecord, "Nieuw record (F2)|", nullptr, nullptr},
         {Command::DeleteRecord, "Record verwijderen|", nullptr, nullptr},
         {Command::ClearRecord, "Record leeg maken|", nullptr, nullptr},
+        {Command::CopyRecord, "Record Kopiëren naar klembord|", nullptr, nullptr},
+        {Command::PasteRecord, "Record van klembord plakken|", nullptr, nullptr},
         {Command::ClearCriteria, nullptr, "", "Selectie/Zoek criteria wissen|"},
         {Command::Undo, "Ongedaan maken|", nullptr, nullptr},
         {Command::QueryFilter, nullptr, "", "Filter = Zoek opdracht (F9)|"},
@@ -116,7 +122,9 @@ void TNewEdit::applyToolBarMode()
         {Command::NextSelected, "Volgend geselecteerd|", nullptr, nullptr},
         {Command::SelectCurrent, "Record selecteren (F7)|", "", "Huidig record selecteren (F7)|"},
         {Command::SimpleSearch, nullptr, "", "Eenvoudig Zoeken/Selecteren (F8)|"},
+        {Command::OpenLink, "Internet / open bestand|", nullptr, nullptr},
         {Command::AlwaysOnTop, "Altijd zichtbaar|", nullptr, nullptr},
+        {Command::LinkRecords, "Koppel records…|", nullptr, nullptr},
         {Command::Placement, "Velden plaatsen|", nullptr, nullptr},
         {Command::RecordReadOnly, "Record Alleen Lezen", nullptr, nullptr},
     };
@@ -142,7 +150,8 @@ void TNewEdit::applyToolBarMode()
     // The record's read-only switch is offered only by a file that has one.
     action(Command::RecordReadOnly)->setVisible(FBewerken && readOnlySwitchField() > 0);
     if (readOnlyFile)
-        for (Command c : {Command::NewRecord, Command::DeleteRecord, Command::ClearRecord})
+        for (Command c : {Command::NewRecord, Command::DeleteRecord, Command::ClearRecord,
+                          Command::PasteRecord, Command::LinkRecords})
             action(c)->setEnabled(false);
 }
 
@@ -245,6 +254,22 @@ void TNewEdit::runCommand(Command command, bool fromToolBar)
     }
     case Command::Placement:
         setPlacementMode(!MoveON);
+        break;
+    case Command::CopyRecord:
+    case Command::PasteRecord:
+    case Command::LinkRecords:
+        if (!FBewerken || (readOnlyFile && command != Command::CopyRecord))
+            break;
+        // The main window's command works on what the grid shows: the record of this screen,
+        // with the value being typed already stored.
+        commit();
+        Q_EMIT windowCommandRequested(command == Command::CopyRecord    ? CommandId::CopyRecord
+                                      : command == Command::PasteRecord ? CommandId::Paste
+                                                                        : CommandId::LinkRecords);
+        break;
+    case Command::OpenLink:
+        if (FBewerken)
+            openFocusedLink();
         break;
     case Command::SimpleSearch:
         if (!FBewerken && m_file) {

@@ -437,3 +437,22 @@ bool TNewEdit::captionClicked(QObject* watched, QMouseEvent* event)
     }
     return false;
 }
+
+void TNewEdit::openFocusedLink()
+{
+    QWidget* focus = QApplication::focusWidget();
+    for (TMyComponent* c : m_controls) {
+        QWidget* w = textWidgetOf(c);
+        if (!w || !focus || c->FKolnr() <= 0 || (w != focus && !w->isAncestorOf(focus)))
+            continue;
+        auto* line = qobject_cast<QLineEdit*>(w);
+        auto* memo = qobject_cast<QPlainTextEdit*>(w);
+        const QString text = line ? line->text() : memo ? memo->toPlainText() : QString();
+        if (!LinkKind(text).isLink() && !isFileField(*m_file, c->FKolnr()))
+            break;
+        commit();
+        Q_EMIT openLinkRequested(Rij, c->FKolnr(), openflags::kOpen, text);
+        return;
+    }
+    QApplication::beep();
+}

@@ -6,8 +6,10 @@
 #include "recordtestfile.h"
 #include "storage/addressfilewriter.h"
 #include "storage/programsettings.h"
+#include "ui/editcontrols.h"
 #include "ui/exchangedialogs.h"
 #include "ui/linkdialog.h"
+#include "ui/newedit.h"
 #include "ui/recordgrid.h"
 #include "ui/recordgridmodel.h"
 #include "uitestsupport.h"
@@ -140,6 +142,46 @@ TEST_F(ExchangeUiTest, records_travel_between_two_files_through_the_clipboard)
     other.grid()->setCurrentField(1, 2);
     QTest::keyClick(other.grid()->view(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Kerkstraat 1"));
+}
+
+TEST_F(ExchangeUiTest, the_edit_screen_copies_and_pastes_the_record_it_shows_as_typed)
+{
+    for (int i = 1; i <= window.file()->records.LastRow(); ++i)
+        window.file()->records.RecordAt(i).setRecID(i);
+    window.grid()->setCurrentRow(3);
+    window.action(CommandId::Edit)->trigger();
+    auto* screen = window.findChild<TNewEdit*>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen));
+    QAction* copy = screen->action(TNewEdit::Command::CopyRecord);
+    QAction* paste = screen->action(TNewEdit::Command::PasteRecord);
+    ASSERT_TRUE(copy && paste);
+    EXPECT_TRUE(copy->isVisible());
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Record Kopiëren naar klembord"));
+    EXPECT_TRUE(screen->action(TNewEdit::Command::OpenLink)->isVisible());
+    EXPECT_TRUE(screen->action(TNewEdit::Command::LinkRecords)->isVisible());
+
+    auto* name = qobject_cast<QLineEdit*>(screen->FindControl(1)->instance());
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Getypt"));
+    whenDialog(QStringLiteral("Record(s) naar klembord kopiëren"), [](QWidget* d) {
+        withText<QRadioButton>(d, "Lumidex &record")->setChecked(true);
+        withText<QPushButton>(d, "&Ok")->click();
+    });
+    copy->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("Getypt")))
+        << "the value being typed is stored before the copy";
+
+    // One record pastes into the record shown, and the grid and the screen stay on it.
+    window.grid()->setCurrentRow(5);
+    const int before = window.file()->records.recordCount();
+    paste->trigger();
+    EXPECT_EQ(window.file()->records.recordCount(), before);
+    EXPECT_EQ(window.grid()->currentRow(), 5);
+    EXPECT_EQ(window.file()->records.RecordAt(5).VeldStr(1).toText(), QStringLiteral("Getypt"));
+    EXPECT_EQ(name->text(), QStringLiteral("Getypt")) << "the screen shows the pasted values";
 }
 
 TEST_F(ExchangeUiTest, replace_over_the_selection_with_yes_to_all_repaints_once)
