@@ -9,6 +9,7 @@
 #include "core/dosdatetime.h"
 #include "core/fieldformat.h"
 #include "core/holidays.h"
+#include "search/choicevalue.h"
 #include "search/textmatch.h"
 
 #include <QLocale>
@@ -47,22 +48,6 @@ bool isFormulaType(int type)
 bool isTextType(int type)
 {
     return type == 0 || type == 7 || type == 15 || type == 32 || type == 38 || type == 64;
-}
-
-// The number of a choice: its second part when that reads as a number, else its text.
-double choiceNumber(const AddressFile& file, const FieldDef& d, qint64 id)
-{
-    if (id <= 0)
-        return 0;
-    const QString tag = u'K' + QString::number(d.key()) + u'!';
-    double v = 0;
-    const QString second = file.options.part(tag, int(id), 1).trimmed();
-    if (textmatch::readsAsNumber(second, &v))
-        return v;
-    QString first = file.options.part(tag, int(id), 0).trimmed();
-    if (textmatch::readsAsNumber(first, &v))
-        return v;
-    return 0;
 }
 
 } // namespace
@@ -715,16 +700,9 @@ double FormulaEngine::fieldNumber(const TGegevens& rec, int field, int ownField,
     case 6:
     case 99:
         return rec.PrintStr(field) == u"J" ? 1 : 0;
-    case 24: {
-        const quint64 mask = quint64(rec.VeldStr(field).toInteger());
-        double sum = 0;
-        for (int bit = 0; bit < 64; ++bit)
-            if (mask & (quint64(1) << bit))
-                sum += choiceNumber(m_file, d, bit + 1);
-        return sum;
-    }
+    case 24:
     case 25:
-        return choiceNumber(m_file, d, rec.VeldStr(field).toInteger());
+        return choiceValue(m_file, d, rec.VeldStr(field).toInteger());
     case 26:
     case 30:
     case 31:

@@ -1,5 +1,8 @@
 #include "filtercondition.h"
 
+#include "choicevalue.h"
+#include "core/keuzeveld.h"
+
 #include "filtercondition_p.h"
 
 #include "core/addressfile.h"
@@ -117,6 +120,14 @@ bool upperValue(const AddressFile& file, int index, int field, MasterLookup& mas
     case 50:
         *out = realValueText(rec.VeldStr(field).toReal(), sep);
         return true;
+    case 24:
+    case 25:
+        // A list whose choices carry numbers compares by the number, like a number field.
+        if (def.u8(FieldDef::DisplayOff) & TKeuzeveld::kSecondIsNumber) {
+            *out = realValueText(choiceValue(file, def, rec.VeldStr(field).toInteger()), sep);
+            return true;
+        }
+        break;
     default:
         break;
     }

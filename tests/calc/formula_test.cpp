@@ -2,6 +2,7 @@
 
 #include "calc/formula.h"
 #include "calc/formulatest.h"
+#include "core/keuzeveld.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,46 @@ TEST(Formula, numbers)
         const FormulaResult r = fx.eval(QString::fromUtf8(c.formula));
         EXPECT_TRUE(r.ok()) << c.name << " fault " << r.fault.code;
         EXPECT_DOUBLE_EQ(r.value, c.expected) << c.name;
+    }
+}
+
+// Choices count by the number of their second part (a selection by the sum), else by their
+// text read as a number.
+TEST(Formula, choices_count_by_their_numbers)
+{
+    FixedClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0))};
+    auto file = makeTestFile({25, 24, 25}, 1, &clock);
+    const struct
+    {
+        int field;
+        QStringList texts;
+        qint64 value;
+    } lists[] = {
+        {1, {"Klein;1", "Groot;10"}, 2},
+        {2, {"A;2", "B;3;hint", "C  ;4"}, 0x7},
+        {3, {"7", "Acht"}, 1},
+    };
+    for (const auto& l : lists) {
+        file->fields.at(l.field).setKey(l.field);
+        TKeuzeveld list(*file, l.field, true);
+        for (const QString& text : l.texts) {
+            int id = 0;
+            ASSERT_TRUE(list.AddKeuze(text, id));
+        }
+        list.CheckTweede_Hint();
+        file->records.RecordAt(1).SetVeldValue(l.field, FieldValue::integer(l.value));
+    }
+    FormulaEngine engine(*file);
+    const struct
+    {
+        const char* formula;
+        double expected;
+    } cases[] = {{"{V1}*2", 20}, {"{V2}", 9}, {"{V3}+1", 8}};
+    for (const auto& c : cases) {
+        const FormulaResult r =
+            engine.evaluate(QString::fromUtf8(c.formula), file->records.RecordAt(1));
+        EXPECT_TRUE(r.ok()) << c.formula;
+        EXPECT_DOUBLE_EQ(r.value, c.expected) << c.formula;
     }
 }
 

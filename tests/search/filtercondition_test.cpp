@@ -1,5 +1,6 @@
 #include "clirun.h"
 #include "core/addressfile.h"
+#include "core/keuzeveld.h"
 #include "recordtestfile.h"
 #include "search/filtercondition.h"
 
@@ -130,6 +131,44 @@ TEST(FilterCondition, IntegerFieldsAgreeWithNumberTexts)
         ASSERT_TRUE(onInteger.ok() && onText.ok());
         EXPECT_EQ(passing(*f, onInteger.condition), passing(*f, onText.condition))
             << text.toStdString();
+    }
+}
+
+// A list whose choices carry numbers compares by the numbers (a selection by their sum);
+// other lists compare by the choice text.
+TEST(FilterCondition, ChoicesThatCarryNumbersCompareByTheNumber)
+{
+    auto f = makeTestFile({25, 24, 25}, 3);
+    const struct
+    {
+        int field;
+        QStringList texts;
+        std::vector<qint64> values; // per record: the choice number or the mask
+    } lists[] = {
+        {1, {"Klein;1", "Middel;5", "Groot;10"}, {1, 3, 2}},
+        {2, {"A;2", "B;3"}, {0x1, 0x3, 0}},
+        {3, {"Rood", "Groen"}, {2, 1, 0}},
+    };
+    for (const auto& l : lists) {
+        f->fields.at(l.field).setKey(l.field);
+        TKeuzeveld list(*f, l.field, true);
+        for (const QString& text : l.texts) {
+            int id = 0;
+            ASSERT_TRUE(list.AddKeuze(text, id));
+        }
+        list.CheckTweede_Hint();
+        for (int r = 0; r < 3; ++r)
+            f->records.RecordAt(r + 1).SetVeldValue(l.field, FieldValue::integer(l.values[r]));
+    }
+    const ConditionCase cases[] = {
+        {"choice_at_least", 1, u">=5", {1, 2}}, {"choice_equal", 1, u"10", {1}},
+        {"choice_below", 1, u"<5", {0}},        {"selection_sum", 2, u">=5", {1}},
+        {"selection_none", 2, u"0", {2}},       {"text_list_by_text", 3, u"Groen", {0}},
+    };
+    for (const ConditionCase& c : cases) {
+        const ConditionParse p = ConditionParse::read(*f, QString::fromUtf16(c.text), c.ownField);
+        ASSERT_TRUE(p.ok()) << c.name << ": " << p.message.toStdString();
+        EXPECT_EQ(passing(*f, p.condition), c.expected) << c.name;
     }
 }
 
