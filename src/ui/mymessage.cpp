@@ -97,7 +97,28 @@ QAbstractItemView* itemViewOf(QWidget* control)
 {
     if (auto* view = qobject_cast<QAbstractItemView*>(control))
         return view;
-    return qobject_cast<QAbstractItemView*>(control->focusProxy());
+    if (auto* view = qobject_cast<QAbstractItemView*>(control->focusProxy()))
+        return view;
+    // An editor inside a cell places the message as its view would.
+    for (QWidget* w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto* view = qobject_cast<QAbstractItemView*>(w))
+            return view;
+    return nullptr;
+}
+
+constexpr char kPlaceNearFocus[] = "lumidexPlaceMessagesNearFocus";
+
+// The control with the focus when it lies in an area that places its messages there.
+QWidget* focusedControlInMarkedArea()
+{
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+        if (w->property(kPlaceNearFocus).toBool())
+            return focus;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
 }
 
 /// The current row of `view` across the whole visible width, in global coordinates; empty when
@@ -263,6 +284,8 @@ MessageAnswer TMyMessage::ask(const MessageRequest& request)
     }
     m_asking = true;
     m_request = request;
+    if (!m_placeNear)
+        m_placeNear = focusedControlInMarkedArea();
     fill(request);
     m_result = m_cancel->isVisibleTo(this) ? MessageResult::Cancel : request.defaultResult;
 
@@ -425,6 +448,11 @@ void TMyMessage::setTimeScale(double scale)
 void TMyMessage::setPlaceNear(QWidget* control)
 {
     m_placeNear = control;
+}
+
+void TMyMessage::placeMessagesNearFocusIn(QWidget* area)
+{
+    area->setProperty(kPlaceNearFocus, true);
 }
 
 int TMyMessage::scaled(int ms) const

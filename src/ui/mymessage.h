@@ -60,6 +60,9 @@ public:
     /// The control to place the next message at; nullptr centres it over the main window.
     /// An item view places the message below its current row; a window centres it over itself.
     void setPlaceNear(QWidget* control);
+    /// Marks `area` (the grid, the edit screen): a message asked while the focus is inside it,
+    /// with no control given, is placed at the control that has the focus.
+    static void placeMessagesNearFocusIn(QWidget* area);
 
 signals:
     /// The "?" button or F1 was pressed; the dialog stays open.

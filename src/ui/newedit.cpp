@@ -1,4 +1,5 @@
 #include "newedit.h"
+#include "mymessage.h"
 #include "newedit_p.h"
 
 #include "core/addressfile.h"
@@ -87,6 +88,8 @@ QColor colourFromName(const QString& name)
 TNewEdit::TNewEdit(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setWindowTitle(QStringLiteral("Bewerken"));
+    // A message about a field shows below the field's control.
+    TMyMessage::placeMessagesNearFocusIn(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

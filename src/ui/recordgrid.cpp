@@ -1,6 +1,7 @@
 #include "recordgrid.h"
 
 #include "core/addressfile.h"
+#include "mymessage.h"
 #include "picturefiles.h"
 #include "recordgrid_p.h"
 #include "recordgridmodel.h"
@@ -224,6 +225,8 @@ RecordGrid::RecordGrid(QWidget* parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addWidget(m_view);
+    // A message raised while the user works in the grid shows below the current row.
+    TMyMessage::placeMessagesNearFocusIn(m_view);
     m_tabs->hide();
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);

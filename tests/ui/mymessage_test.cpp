@@ -427,6 +427,21 @@ TEST_F(MessageDialog, PlacedBelowItsControl)
     // The place is for one message only.
     at = topLeftWhenShown(nullptr);
     EXPECT_NE(at.y(), editAt.y() + edit->height() + 4);
+
+    // In an area that places its messages at the focus (the grid, the edit screen), a message
+    // without a control goes below the control that has the focus.
+    window.activateWindow();
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    at = topLeftWhenShown(nullptr);
+    EXPECT_NE(at.y(), editAt.y() + edit->height() + 4) << "an area not marked";
+    TMyMessage::placeMessagesNearFocusIn(&window);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    at = topLeftWhenShown(nullptr);
+    EXPECT_EQ(at.y(), editAt.y() + edit->height() + 4);
 }
 
 } // namespace
