@@ -11,6 +11,7 @@ class FieldDef;
 class FormulaValues;
 class QAction;
 class QCalendarWidget;
+class TQRdisplay;
 class QDate;
 class MessageAsker;
 class QCheckBox;
@@ -250,6 +251,10 @@ public:
     bool hasCurrentTimeButton() const;
     /// Fills the current time and commits it like a typed time.
     void fillCurrentTime();
+    /// Shows or hides the code of a barcode field next to the edit.
+    void showCode();
+    /// The code panel of a barcode field once shown; nullptr before.
+    TQRdisplay* codePanel() const;
     /// The calendar pop-up while it is open.
     QCalendarWidget* calendar() const;
     /// Commits, then shows the IBAN hint of a field whose mask asks for the check.
@@ -273,6 +278,7 @@ private:
     QString m_ownMask; // the field's own input mask ("REK")
     QString m_ibanHint;
     QPointer<QObject> m_linkButton; // a QAction
+    QPointer<TQRdisplay> m_code;
     QPointer<QWidget> m_calendar;   // a QCalendarWidget
 };
 

@@ -1,5 +1,7 @@
 #include "recordgrid.h"
 
+#include "barcodecells.h"
+
 #include "core/addressfile.h"
 #include "picturefiles.h"
 #include "recordgrid_p.h"
@@ -88,6 +90,9 @@ public:
         const QVariant check = index.data(Qt::CheckStateRole);
         if (drawPicture(p, r, index, field)) {
             // A picture field showing its picture.
+        } else if (barcodecells::drawCell(p, r, *file, m_model->indexOfRow(index.row()), field,
+                                          index.data(Qt::TextAlignmentRole).toInt())) {
+            // A barcode field showing its code.
         } else if (check.isValid()) {
             QStyleOptionButton box;
             box.rect = checkBoxRect(r, defaultRowHeight);
