@@ -12,6 +12,7 @@
 #include "prtlijst.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
+#include "storage/programsettings.h"
 #include "workprogress.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSaveFile>
 
 using namespace mainwindowdetail;
@@ -232,8 +234,23 @@ int TSDIAppForm::printFromDialog(const TPrtLijst& dialog, const QString& caption
         return pages;
     }
     QPrinter& device = printer();
+    // The printer last used for lists or forms, while it is still installed.
+    const QString key =
+        QString::fromLatin1(listMode ? settingname::LijstPrt : settingname::FormPrt);
+    if (!(m_settings.options() & programoption::kNoRememberPrinter)) {
+        QString name = m_settings.LeesString(key);
+        if (name.isEmpty())
+            name = m_settings.LeesString(QString::fromLatin1(settingname::LijstPrt));
+        if (!name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name))
+            device.setPrinterName(name);
+    }
     device.setPageOrientation(orientationOf(options));
     device.setDocName(caption);
+    if ((m_settings.options() & programoption::kShowPrinterSettings) && !m_printDialogHook) {
+        QPrintDialog choose(&device, this);
+        if (choose.exec() != QDialog::Accepted)
+            return -1;
+    }
     PainterCanvas canvas(&device);
     if (!canvas.isActive()) {
         ShowMessageCode(*m_asker, int(MessageCode::NoPrinterAccess));
@@ -244,6 +261,8 @@ int TSDIAppForm::printFromDialog(const TPrtLijst& dialog, const QString& caption
         device.abort();
         return pages;
     }
+    if (!device.printerName().isEmpty())
+        m_settings.SchrijfString(key, device.printerName());
     setStatus(MessagePanel, QStringLiteral("Afgedrukt: %1 pagina's").arg(pages));
     return pages;
 }
