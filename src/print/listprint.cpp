@@ -383,65 +383,95 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
         lineCount = qMax(lineCount, int(cell.lines.size()));
     }
     const int total = qMax(single, lineCount * lineHeight);
-    // A row that does not fit goes to the next page, unless the page has no row yet: then it
-    // prints here, cut off at the bottom, instead of pushing blank pages for ever.
-    if (m_rowsOnPage > 0 && po.LastYPosition + total > po.pageBottom())
-        startPage(po, false);
-    const int top = po.LastYPosition;
     const bool shading = !(s.options & TPrintObject::kNoShading);
     const QColor grey(po.GraySet, po.GraySet, po.GraySet);
     const int light = int(std::lround((100 - s.shadingPercent / 2.0) * 2.55));
-    for (size_t i = 1; i < po.columns.size(); ++i) {
-        const int col = int(i);
-        po.LastYPosition = top;
-        if (shading) {
-            std::optional<QColor> fill;
-            if ((po.theme == ListTheme::Columns && po.ShadeThis(col)) ||
-                (po.theme == ListTheme::Bars && po.ShadeThis(printed)))
-                fill = grey;
-            else if ((po.theme == ListTheme::Luxury && po.ShadeThis(printed)) ||
-                     (po.theme == ListTheme::Blocks && po.ShadeThis(col + printed)))
-                fill = QColor(light, light, light);
-            if (fill)
-                po.ShadeCell(col, *fill, total);
-        }
-        const Cell& cell = cells[i];
-        const PrintColumn& c = po.columns[i];
-        if (!cell.picture.isNull()) {
-            const int h = qMin(cell.picture.height(), po.pageBottom() - top);
-            const int w = cell.picture.width() * h / qMax(1, cell.picture.height());
-            po.DrawImage(QRect(c.X + po.LeftMargin, top, w, h), cell.picture);
-            continue;
-        }
-        if (cell.qr) {
-            const QString text = cellText(recordIndex, c.Knr);
-            const QrSettings q = qrSettings(m_file, c.Knr);
-            const QrMatrix m = encodeQr(text, q.quietZone, QrEncoding(q.encoding));
-            if (!m.fault.isEmpty()) {
-                warn(QStringLiteral("QR-Code: %1 (%2)").arg(m.fault, m_file.plainFieldName(c.Knr)));
-                po.WriteColumnText(0, col, m.fault, Qt::red);
-            } else if (!m.isEmpty()) {
-                const int side = qMin(cell.qrSide, po.pageBottom() - top);
-                const int factor = side / m.side;
-                if (factor < 1)
-                    warn(qrTooSmallMessage());
-                const int drawn = factor < 1 ? side : factor * m.side;
-                po.DrawImage(QRect(c.X + po.LeftMargin, top, drawn, drawn), qrImage(m));
+    // Draws lines [from, to) of the row at the cursor in `height` pixels; pictures and codes
+    // go with the first part.
+    const auto drawPart = [&](int from, int to, int height) {
+        const int top = po.LastYPosition;
+        for (size_t i = 1; i < po.columns.size(); ++i) {
+            const int col = int(i);
+            po.LastYPosition = top;
+            if (shading) {
+                std::optional<QColor> fill;
+                if ((po.theme == ListTheme::Columns && po.ShadeThis(col)) ||
+                    (po.theme == ListTheme::Bars && po.ShadeThis(printed)))
+                    fill = grey;
+                else if ((po.theme == ListTheme::Luxury && po.ShadeThis(printed)) ||
+                         (po.theme == ListTheme::Blocks && po.ShadeThis(col + printed)))
+                    fill = QColor(light, light, light);
+                if (fill)
+                    po.ShadeCell(col, *fill, height);
             }
-            continue;
+            const Cell& cell = cells[i];
+            const PrintColumn& c = po.columns[i];
+            if (!cell.picture.isNull()) {
+                if (from > 0)
+                    continue;
+                const int h = qMin(cell.picture.height(), po.pageBottom() - top);
+                const int w = cell.picture.width() * h / qMax(1, cell.picture.height());
+                po.DrawImage(QRect(c.X + po.LeftMargin, top, w, h), cell.picture);
+                continue;
+            }
+            if (cell.qr) {
+                if (from > 0)
+                    continue;
+                const QString text = cellText(recordIndex, c.Knr);
+                const QrSettings q = qrSettings(m_file, c.Knr);
+                const QrMatrix m = encodeQr(text, q.quietZone, QrEncoding(q.encoding));
+                if (!m.fault.isEmpty()) {
+                    warn(QStringLiteral("QR-Code: %1 (%2)")
+                             .arg(m.fault, m_file.plainFieldName(c.Knr)));
+                    po.WriteColumnText(0, col, m.fault, Qt::red);
+                } else if (!m.isEmpty()) {
+                    const int side = qMin(cell.qrSide, po.pageBottom() - top);
+                    const int factor = side / m.side;
+                    if (factor < 1)
+                        warn(qrTooSmallMessage());
+                    const int drawn = factor < 1 ? side : factor * m.side;
+                    po.DrawImage(QRect(c.X + po.LeftMargin, top, drawn, drawn), qrImage(m));
+                }
+                continue;
+            }
+            if (cell.font != s.font)
+                po.setFont(cell.font);
+            for (int l = from; l < qMin(to, int(cell.lines.size())); ++l) {
+                po.LastYPosition = top + (l - from) * lineHeight;
+                if (po.LastYPosition >= po.pageBottom())
+                    break; // the rest of a tall row is cut off
+                po.WriteColumnText(0, col, cell.lines[l], s.fontColour, cell.indent);
+            }
+            if (cell.font != s.font)
+                po.setFont(s.font);
         }
-        if (cell.font != s.font)
-            po.setFont(cell.font);
-        for (int l = 0; l < cell.lines.size(); ++l) {
-            po.LastYPosition = top + l * lineHeight;
-            if (po.LastYPosition >= po.pageBottom())
-                break; // the rest of a tall row is cut off
-            po.WriteColumnText(0, col, cell.lines[l], s.fontColour, cell.indent);
+        po.LastYPosition = top + height;
+    };
+    if (lineCount > 1 && single <= lineHeight && po.LastYPosition + total > po.pageBottom()) {
+        // A row of several lines that does not fit goes on at its next line on the next
+        // page, below the titles; a fresh page always takes at least one line.
+        int from = 0;
+        for (;;) {
+            const int room =
+                qMax(m_rowsOnPage == 0 ? 1 : 0, (po.pageBottom() - po.LastYPosition) / lineHeight);
+            if (room == 0) {
+                startPage(po, false);
+                continue;
+            }
+            const int to = qMin(lineCount, from + room);
+            drawPart(from, to, (to - from) * lineHeight);
+            from = to;
+            if (from >= lineCount)
+                break;
+            startPage(po, false);
         }
-        if (cell.font != s.font)
-            po.setFont(s.font);
+    } else {
+        // A row that does not fit goes to the next page, unless the page has no row yet:
+        // then it prints here, cut off at the bottom, instead of pushing blank pages for ever.
+        if (m_rowsOnPage > 0 && po.LastYPosition + total > po.pageBottom())
+            startPage(po, false);
+        drawPart(0, lineCount, total);
     }
-    po.LastYPosition = top + total;
     po.DrawRecordLine();
     po.BottomOfList = po.LastYPosition - po.lineWidthH;
     po.LastYPosition += po.LineSpace;

@@ -187,7 +187,11 @@ int TSDIAppForm::printFromDialog(const TPrtLijst& dialog, const QString& caption
     PrintSources sources(*m_file, m_openPath);
     const auto run = [&](PrintCanvas& canvas) {
         if (listMode) {
-            ListPrinter job(*m_file, dialog.listSettings(), records);
+            ListPrintSettings settings = dialog.listSettings();
+            // One record printed has nothing to add up.
+            if (dialog.scope() == TPrtLijst::Scope::Current)
+                settings.options &= ~quint32(0x40000);
+            ListPrinter job(*m_file, settings, records);
             job.setFileName(caption);
             sources.attach(job);
             job.setTotalsScope(dialog.scope() == TPrtLijst::Scope::Selection ? 1

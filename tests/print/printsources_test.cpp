@@ -158,3 +158,33 @@ TEST(PrintSources, form_settings_survive_storing_and_reading)
     EXPECT_FALSE(file->options.value(QStringLiteral("FPR"), 0).contains(u'\t' + s.ownText))
         << "a tab inside the own text is stored escaped";
 }
+
+TEST(PrintSources, a_list_row_longer_than_the_page_goes_on_at_its_next_line)
+{
+    auto file = makeTestFile({0, 10}, 2);
+    file->records.RecordAt(1).SetVeldStr(1, QStringLiteral("Eerste"));
+    file->records.RecordAt(2).SetVeldStr(1, QStringLiteral("Tweede"));
+    Memos memos;
+    QStringList lines;
+    for (int i = 1; i <= 80; ++i)
+        lines << QStringLiteral("Regel %1").arg(i);
+    memos.text = lines.join(u'\n');
+    ListPrintSettings s = ListPrintSettings::fromFile(*file);
+    s.options |= 0x1; // titles on every page
+    s.fields = {1, 2};
+    ListPrinter printer(*file, s, allRecords(*file));
+    printer.setMemos(&memos);
+    RecordingCanvas canvas;
+    const int pages = printBoth(printer, canvas);
+    EXPECT_GE(pages, 3);
+    QStringList printed;
+    int titles = 0;
+    for (const auto& op : canvas.ops(Kind::Text)) {
+        if (op.text.startsWith(QStringLiteral("Regel ")))
+            printed << op.text;
+        titles += op.text == QStringLiteral("F1") ? 1 : 0;
+    }
+    EXPECT_EQ(printed.mid(0, 80), lines) << "every line, in order, none cut off";
+    EXPECT_EQ(printed.size(), 160);
+    EXPECT_EQ(titles, pages) << "each page of the row starts with the titles";
+}
