@@ -533,6 +533,7 @@ int ListPrinter::run(PrintCanvas& canvas, bool dry)
         autoFit(po); // once: the real pass keeps the size the dry run found
         m_fitted = true;
     }
+    m_tooWide = po.TotalWidth > po.TotalPageWidthPixels - po.LeftMargin - po.RightMargin;
     po.StartProefPrint(dry);
     po.AantalPaginas = dry ? 0 : m_countedPages;
     po.PagNum = 1;

@@ -74,6 +74,11 @@ public:
     /// Prints for real (after a dry run, so that the header knows the page count); returns
     /// the number of pages printed, -1 when cancelled.
     int print(PrintCanvas& canvas);
+    /// After a dry run: the columns are wider than the printable width (those past the right
+    /// margin are left out).
+    bool tooWide() const { return m_tooWide; }
+    /// After a dry run: the list font's size, as automatic sizing found it.
+    int fontSize() const { return m_settings.font.pointSize; }
     /// Problems the user must hear of (a QR code that could not be made, ...), each once.
     const QStringList& warnings() const { return m_warnings; }
 
@@ -103,6 +108,7 @@ private:
     QStringList m_warnings;
     int m_countedPages = 0;
     bool m_fitted = false;
+    bool m_tooWide = false;
     int m_rowsOnPage = 0;
     QString m_date;
     QString m_fileName;

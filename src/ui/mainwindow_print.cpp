@@ -24,6 +24,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <functional>
 
 using namespace mainwindowdetail;
 
@@ -106,7 +107,7 @@ namespace {
 // cancelled or failed.
 template <class Printer>
 int runJob(Printer& job, PrintCanvas& canvas, QWidget* parent, MessageAsker& asker,
-           const QString& title, bool listMode)
+           const QString& title, bool listMode, const std::function<QString()>& remark = {})
 {
     int pages = 0;
     {
@@ -126,8 +127,8 @@ int runJob(Printer& job, PrintCanvas& canvas, QWidget* parent, MessageAsker& ask
         // A short form job goes ahead by itself unless the user says no in time.
         const int delay = listMode || pages >= 20 ? 0 : pages <= 4 ? 15000 : 60000;
         const MessageRequest question = makeMessageRequest(
-            title, count + what, messageoption::kYesNo | messageoption::kQuestion, -1, delay,
-            MessageResult::Yes);
+            title, count + (remark ? remark() : QString()) + what,
+            messageoption::kYesNo | messageoption::kQuestion, -1, delay, MessageResult::Yes);
         if (asker.ask(question).result != MessageResult::Yes)
             return 0;
     }
@@ -197,7 +198,17 @@ int TSDIAppForm::printFromDialog(const TPrtLijst& dialog, const QString& caption
             job.setTotalsScope(dialog.scope() == TPrtLijst::Scope::Selection ? 1
                                : m_file->filter.isOn()                       ? 2
                                                                              : 0);
-            const int pages = runJob(job, canvas, this, *m_asker, title, true);
+            const bool autoSize = settings.options & 0x800;
+            const int pages = runJob(job, canvas, this, *m_asker, title, true, [&job, autoSize] {
+                if (job.tooWide())
+                    return QStringLiteral("\n\rLijst is te breed met gekozen Tekengrootte.");
+                if (!autoSize)
+                    return QString();
+                return job.fontSize() > 5
+                           ? QStringLiteral("\n\rTekengrootte is %1 punten.").arg(job.fontSize())
+                           : QStringLiteral("\n\rTekengrootte is erg klein, %1 punten !")
+                                 .arg(job.fontSize());
+            });
             for (const QString& w : job.warnings())
                 m_asker->ask(makeMessageRequest(title, w, messageoption::kWarning, -1));
             return pages;

@@ -229,8 +229,11 @@ TEST_F(PrintUiTest, printing_to_pdf_writes_the_pages_the_dry_run_counted)
     ASSERT_GT(pages, 1);
     EXPECT_EQ(pdfPages(pdf), pages);
     ASSERT_EQ(asker.asked.size(), 1);
+    // The sample's nine columns are wider than the page, and the question says so.
     EXPECT_EQ(asker.asked[0].text,
-              QStringLiteral("Er zijn %1 pagina's te printen. Lijst printen ?").arg(pages));
+              QStringLiteral("Er zijn %1 pagina's te printen.\n\rLijst is te breed met gekozen "
+                             "Tekengrootte. Lijst printen ?")
+                  .arg(pages));
 
     // Forms of the current record only: one page, printed without asking.
     const QString forms = dir.filePath(QStringLiteral("formulier.pdf"));
