@@ -145,6 +145,14 @@ public:
     void ShowHistory();
     /// The text the control holds now (for the grid's painting of an open editor).
     virtual QString currentText() const;
+    /// Whether file names dropped at `globalPos` go to this control: it accepts them, is not
+    /// read-only and lies under the point.
+    bool AcceptDrop(const QPoint& globalPos) const;
+    /// Whether the control takes several dropped files at once (a multi-line text).
+    bool acceptsFileList() const;
+    /// Stores the dropped file names as the value (one per line for a multi-line text; the
+    /// bare names when the field keeps files without their folder). True when stored.
+    bool DropText(const QStringList& files);
 
     /// The hint of the control as the program words it (read-only hints end in U+00A0 "|").
     QString hintText() const { return m_hint; }

@@ -589,6 +589,17 @@ void RecordGrid::updateFrozenGeometry()
     m_frozen->update();
 }
 
+bool RecordGrid::activateIndexTab(int entry)
+{
+    for (int tab = 0; tab < m_tabs->count(); ++tab)
+        if (m_tabs->tabData(tab).toInt() == entry) {
+            m_tabs->setCurrentIndex(tab);
+            Q_EMIT indexTabActivated(entry);
+            return true;
+        }
+    return false;
+}
+
 void RecordGrid::rebuildTabs()
 {
     while (m_tabs->count() > 0)
