@@ -155,6 +155,8 @@ private:
     std::vector<PrintItem> m_printItems;
     AddressFile::ChosenFields m_chosenCopy{};
     AddressFile::ChosenFields m_chosenPrint{};
+    decltype(AddressFile::labelLayout) m_labelLayout;
+    int m_labelLines = 0;
     QStringList m_sideFiles;
     int m_textLines = 0;
 };
@@ -466,6 +468,27 @@ void Restructurer::remapBlocks()
     remapChosen(m_old.chosenCopy, m_chosenCopy);
     remapChosen(m_old.chosenPrint, m_chosenPrint);
 
+    // Label lines name their field by number: a line follows its field, and the line of a
+    // field that is gone goes with it. A file of at most 50 fields keeps 50 lines.
+    constexpr int kLine = AddressFile::kLabelLayoutItem;
+    constexpr int kLabelCountOff = 8;
+    constexpr int kRecordIdLine = 255;
+    const int oldRoom = m_old.fieldCount() > 50 ? 100 : 50;
+    const int newRoom = int(m_rows.size()) > 50 ? 100 : 50;
+    const int lines = std::min(int(m_old.labelSettings.u8(kLabelCountOff)), oldRoom);
+    m_labelLayout.clear();
+    m_labelLines = 0;
+    for (int i = 0; i < lines && m_labelLines < newRoom; ++i) {
+        const uchar* line = m_old.labelLayout.data() + i * kLine;
+        const int now = line[0] == kRecordIdLine ? kRecordIdLine : remap(line[0]);
+        if (now == 0)
+            continue;
+        uchar* to = m_labelLayout.data() + m_labelLines * kLine;
+        std::memcpy(to, line, kLine);
+        to[0] = uchar(now);
+        ++m_labelLines;
+    }
+
     for (const PrintItem& rule : m_old.printItems) {
         const int source = rule.u8(0);
         if (remap(source) == 0)
@@ -510,6 +533,8 @@ void Restructurer::install(std::vector<TGegevens>& records, bool rebuilt)
     f.printItems = m_printItems;
     f.chosenCopy = m_chosenCopy;
     f.chosenPrint = m_chosenPrint;
+    f.labelLayout = m_labelLayout;
+    f.labelSettings.setU8(8, quint8(m_labelLines));
     for (const QString& name : std::as_const(m_sideFiles))
         if (!f.pendingSideFiles.contains(name))
             f.pendingSideFiles.append(name);
@@ -572,8 +597,19 @@ RestructureResult Restructurer::run()
         m_new.options.SetPart(QStringLiteral("KOL"), m_new.fields.at(f).key(), row.name, 0);
         if (row.mask && !isFormula(m_new.fields.at(f).type()))
             m_new.options.SetData(QStringLiteral("REK"), m_new.fields.at(f).key(), *row.mask);
+        if (row.formula && m_new.fields.at(f).type() == 40)
+            m_new.options.SetData(QStringLiteral("REK"), m_new.fields.at(f).key(), *row.formula);
     }
     install(records, rebuild);
+    // A local formula given with the definition goes into the records that have none yet.
+    for (int f = 1; f <= m_old.fieldCount(); ++f) {
+        const NewFieldRow& row = m_rows[size_t(f - 1)];
+        if (!row.formula || row.formula->isEmpty() || m_old.fields.at(f).type() != 41)
+            continue;
+        for (int i = 1; i < m_old.records.count(); ++i)
+            if (m_old.records.RecordAt(i).VeldLeeg(f, 0))
+                m_old.records.RecordAt(i).SetVeldStr(f, *row.formula);
+    }
     result.ok = true;
     result.newNumber = m_newNumber;
     result.recordsRebuilt = rebuild;
@@ -719,7 +755,7 @@ std::vector<NewFieldRow> currentFieldRows(const AddressFile& file)
 {
     std::vector<NewFieldRow> rows;
     for (int f = 1; f <= file.fieldCount(); ++f)
-        rows.push_back({f, file.fields.at(f), file.fieldName(f), {}, {}});
+        rows.push_back({f, file.fields.at(f), file.fieldName(f), {}, {}, {}});
     return rows;
 }
 

@@ -22,6 +22,10 @@ struct NewFieldRow
     QChar timeSource;
     /// A new input mask for the field ("REK"); an empty text deletes it, none keeps it.
     std::optional<QString> mask;
+    /// The formula given with the definition: a general formula's "REK" text, or the formula
+    /// that every record without one of its own gets in a local formula field. None keeps
+    /// what there is.
+    std::optional<QString> formula;
 };
 
 /// Outcome of a restructure. On failure the file is exactly as it was.

@@ -15,16 +15,6 @@ std::optional<int> numberArg(const QString& text)
     return ok ? std::optional(v) : std::nullopt;
 }
 
-// The option store keys settings by field key; a field without one gets the next key.
-void ensureFieldKey(AddressFile& file, int field)
-{
-    if (file.fields.at(field).key() != 0)
-        return;
-    const qint32 key = qMax(1, file.settings.nextFieldKey());
-    file.fields.at(field).setKey(key);
-    file.settings.setNextFieldKey(key + 1);
-}
-
 } // namespace
 
 int runBarcodeSetup(const QStringList& args)
@@ -92,8 +82,6 @@ int runBarcodeSetup(const QStringList& args)
     } else {
         kix.setLeadChar(QChar());
     }
-    if (qr)
-        opties &= quint8(~(TKixBarCode::kNoFontOnLabels | TKixBarCode::kNoFontInLists));
     kix.setOpties(opties);
 
     QrSettings q;
@@ -108,23 +96,10 @@ int runBarcodeSetup(const QStringList& args)
             return reportError(usage);
         q.quietZone = quiet.value_or(q.quietZone);
         q.encoding = encoding.value_or(q.encoding);
-        q.sizeMm = qMax(10, size.value_or(q.sizeMm)); // the smallest code is 10 mm
+        q.sizeMm = size.value_or(q.sizeMm);
     }
 
-    ensureFieldKey(file, field);
-    const qint32 key = file.fields.at(field).key();
-    file.fields.setBarcode(field, kix.block());
-    FieldDef& def = file.fields.at(field);
-    def.setI32(FieldDef::WorkValueOff, qMax(0, def.i32(FieldDef::WorkValueOff)));
-    const quint8 flags = def.u8(FieldDef::Flags65Off);
-    if (qr) {
-        def.setU8(FieldDef::Flags65Off, flags | FieldTable::kQrBit);
-        file.options.DelData(QStringLiteral("KIX"), key);
-        setQrSettings(file, field, q);
-    } else {
-        def.setU8(FieldDef::Flags65Off, flags & quint8(~FieldTable::kQrBit));
-        file.options.DelData(QStringLiteral("QRC"), key);
-    }
+    storeBarcodeSettings(file, field, kix, qr, q, kixWhiteSpace(file, field));
     SaveOptions options;
     options.cipher = opened.cipher.get();
     options.lock = &lock;

@@ -1,6 +1,7 @@
 #include "printargs.h"
 
 #include "print/formprint.h"
+#include "print/sidefilepictures.h"
 
 #include <QFileInfo>
 
@@ -17,7 +18,10 @@ int runPrintForms(const QStringList& args)
     const auto records = printRecords(*file, a);
     if (!records)
         return 1;
-    FormPrinter printer(*file, FormPrintSettings::fromFile(*file), *records);
+    const FormPrintSettings settings = FormPrintSettings::fromFile(*file);
+    FormPrinter printer(*file, settings, *records);
+    PrintSources sources(*file, QFileInfo(a.positional[0]).absoluteFilePath());
+    sources.attach(printer);
     return printToPdf(printer, a.positional[1], QFileInfo(a.positional[0]).completeBaseName(),
-                      false);
+                      settings.options & 0x1000);
 }

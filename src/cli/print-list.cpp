@@ -1,6 +1,7 @@
 #include "printargs.h"
 
 #include "print/listprint.h"
+#include "print/sidefilepictures.h"
 
 #include <QFileInfo>
 
@@ -22,6 +23,8 @@ int runPrintList(const QStringList& args)
         return 1;
     const ListPrintSettings settings = ListPrintSettings::fromFile(*file);
     ListPrinter printer(*file, settings, *records);
+    PrintSources sources(*file, QFileInfo(a.positional[0]).absoluteFilePath());
+    sources.attach(printer);
     return printToPdf(printer, a.positional[1], QFileInfo(a.positional[0]).completeBaseName(),
                       settings.options & 0x1000);
 }

@@ -43,6 +43,10 @@ struct [[nodiscard]] EditOutcome
 class RecordEditor final
 {
 public:
+    /// The bit of a date or time field's fourth option byte (option 5 of "KID") that fills
+    /// today's date or the current time into a new record ("Invullen bij nieuw record").
+    static constexpr int kFillTodayNow = 0x04;
+
     RecordEditor(AddressFile& file, UndoList& undo, MessageAsker* ask);
 
     AddressFile& file() const { return m_file; }

@@ -3,10 +3,12 @@
 #include "recordedit.h"
 
 #include "core/addressfile.h"
+#include "core/clock.h"
 #include "search/filtercondition.h"
 #include "storage/filepaden.h"
 #include "undolist.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSet>
 #include <limits>
@@ -122,8 +124,21 @@ bool RecordEditor::fillDefault(int recordIndex, int field)
         const qint32 choice = le::i32(d.data() + FieldDef::DefaultChoiceOff);
         return choice > 0 && rec.SetVeldValue(field, FieldValue::integer(choice));
     }
-    const QString value =
-        d.key() ? m_file.options.part(QStringLiteral("KID"), d.key(), 6) : QString();
+    QString value = d.key() ? m_file.options.part(QStringLiteral("KID"), d.key(), 6) : QString();
+    if ((type == 33 || type == 34) && d.key() &&
+        (m_file.options.part(QStringLiteral("KID"), d.key(), 5).trimmed().toInt() &
+         kFillTodayNow)) {
+        // Written as the field shows it, so that it passes the field's own checks.
+        const QDateTime now = m_file.clock().now();
+        if (type == 34) {
+            value = now.time().toString((d.flags1() & 0x04) ? QStringLiteral("HH:mm:ss")
+                                                            : QStringLiteral("HH:mm"));
+        } else {
+            static const char* const kOrders[] = {"dd-MM-yyyy", "MM-dd-yyyy", "yyyy-MM-dd"};
+            const int order = d.u8(FieldDef::DisplayOff) & 0x03;
+            value = now.date().toString(QLatin1String(kOrders[order < 3 ? order : 0]));
+        }
+    }
     if (value.trimmed().isEmpty())
         return false;
     if (type == 26) {

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTag = QStringLiteral("LNK");
@@ -112,6 +114,32 @@ QList<int> LinkedRecords::linkedIndexes(qint32 masterId) const
             masterOf(i) == masterId)
             out.append(i);
     return out;
+}
+
+int LinkedRecords::nextInGroup(int index, bool forward, const std::function<bool(int)>& shown) const
+{
+    if (!m_file.records.isRecord(index))
+        return -1;
+    const TGegevens& rec = m_file.records.RecordAt(index);
+    qint32 master = masterOf(index);
+    if (master < 0 && (rec.attr & TGegevens::kIsMaster))
+        master = rec.RecID();
+    if (master < 0)
+        return -1;
+    QList<int> group = linkedIndexes(master);
+    if (const int m = m_file.records.IndexOfRecordID(master); m > 0)
+        group.append(m);
+    std::sort(group.begin(), group.end());
+    if (forward) {
+        for (int i : std::as_const(group))
+            if (i > index && (!shown || shown(i)))
+                return i;
+    } else {
+        for (auto it = group.crbegin(); it != group.crend(); ++it)
+            if (*it < index && (!shown || shown(*it)))
+                return *it;
+    }
+    return -1;
 }
 
 QString LinkedRecords::countText(int links)

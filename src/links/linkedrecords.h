@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 
@@ -65,6 +67,10 @@ public:
     /// List indexes of the records linked to a master.
     QList<int> linkedIndexes(qint32 masterId) const;
     int linkCount(qint32 masterId) const { return int(linkedIndexes(masterId).size()); }
+    /// The record after (or before) `index` in list order within its link group: its master
+    /// and the records linked to that master. -1 when there is none or the record is in no
+    /// group. `shown` (when given) skips records it rejects, such as rows the filter hides.
+    int nextInGroup(int index, bool forward, const std::function<bool(int)>& shown = {}) const;
     /// "n Links".
     static QString countText(int links);
 

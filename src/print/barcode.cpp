@@ -2,6 +2,8 @@
 
 #include "core/addressfile.h"
 #include "core/ansi.h"
+#include "edit/recordedit.h"
+#include "edit/undolist.h"
 
 #include <cstring>
 
@@ -200,4 +202,67 @@ int composeAfterEdit(AddressFile& file, int recordIndex, int changedField)
             composed += ComposeBarcode(file, f, recordIndex) ? 1 : 0;
     }
     return composed;
+}
+
+void storeBarcodeSettings(AddressFile& file, int field, const TKixBarCode& settings, bool qr,
+                          const QrSettings& q, int kixTenths)
+{
+    // The option store keys settings by field key; a field without one gets the next key.
+    if (file.fields.at(field).key() == 0) {
+        const qint32 next = qMax(1, file.settings.nextFieldKey());
+        file.fields.at(field).setKey(next);
+        file.settings.setNextFieldKey(next + 1);
+    }
+    const qint32 key = file.fields.at(field).key();
+    TKixBarCode kix = settings;
+    if (qr)
+        kix.setOpties(kix.Opties() &
+                      quint8(~(TKixBarCode::kNoFontOnLabels | TKixBarCode::kNoFontInLists)));
+    file.fields.setBarcode(field, kix.block());
+    FieldDef& def = file.fields.at(field);
+    def.setI32(FieldDef::WorkValueOff, qMax(0, def.i32(FieldDef::WorkValueOff)));
+    const quint8 flags = def.u8(FieldDef::Flags65Off);
+    if (qr) {
+        def.setU8(FieldDef::Flags65Off, flags | FieldTable::kQrBit);
+        file.options.DelData(QStringLiteral("KIX"), key);
+        QrSettings stored = q;
+        stored.sizeMm = qMax(10, q.sizeMm); // the smallest code is 10 mm
+        setQrSettings(file, field, stored);
+        return;
+    }
+    def.setU8(FieldDef::Flags65Off, flags & quint8(~FieldTable::kQrBit));
+    file.options.DelData(QStringLiteral("QRC"), key);
+    const int tenths = qBound(0, kixTenths / 5 * 5, 100);
+    if (tenths > 0 && !(kix.Opties() & TKixBarCode::kNoFontInLists))
+        file.options.SetData(QStringLiteral("KIX"), key, QString::number(tenths));
+    else
+        file.options.DelData(QStringLiteral("KIX"), key);
+}
+
+int composeBarcodes(RecordEditor& editor, int field, const std::vector<int>& records)
+{
+    AddressFile& file = editor.file();
+    UndoList& undo = editor.undo();
+    const qsizetype linesBefore = undo.lines().size();
+    const bool grouping = !undo.inGroup();
+    if (grouping)
+        undo.beginGroup();
+    int changed = 0;
+    for (const int index : records) {
+        const auto value = composedBarcode(file, field, index);
+        if (!value || UndoList::valueText(file.records.RecordAt(index), field) == *value)
+            continue;
+        const EditOutcome out = editor.commitText(index, field, *value, EditSource::Import);
+        if (out.changed)
+            ++changed;
+    }
+    if (grouping) {
+        const int lines = int(undo.lines().size() - linesBefore);
+        if (lines > 0)
+            undo.LogGroup(UndoCode::SpecialOperation, lines, QStringLiteral("Update Streepjescode"),
+                          int(records.size()), 1);
+        else
+            undo.cancelGroup();
+    }
+    return changed;
 }

@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 class AddressFile;
+class RecordEditor;
 
 /// When the code of a barcode field is composed from its source fields.
 enum class BarcodeCopy : quint8
@@ -84,3 +86,12 @@ std::optional<QString> composedBarcode(const AddressFile& file, int field, int r
 bool ComposeBarcode(AddressFile& file, int field, int recordIndex);
 /// Composes every barcode field that follows `changedField` for that record (after an edit).
 int composeAfterEdit(AddressFile& file, int recordIndex, int changedField);
+
+/// Stores a field's barcode settings as the settings dialog's OK does: the block, the QR bit,
+/// and the "QRC" or "KIX" option (`kixTenths`: white space beside the code text in lists, in
+/// tenths of a millimetre, 0 = none). A field without a key gets one.
+void storeBarcodeSettings(AddressFile& file, int field, const TKixBarCode& settings, bool qr,
+                          const QrSettings& q, int kixTenths);
+/// Composes the field for each record of `records` through the edit path, as one undo step
+/// ("&Update..."); returns the number of values that changed.
+int composeBarcodes(RecordEditor& editor, int field, const std::vector<int>& records);

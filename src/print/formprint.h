@@ -4,11 +4,14 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class AddressFile;
 class FormulaEngine;
+class MemoStore;
+class PrintImageProvider;
 class TPrintObject;
 
 /// The form print settings of a file (option "FPR").
@@ -22,9 +25,13 @@ struct FormPrintSettings
     int lineWidth = 1;
     PrintFont font{QStringLiteral("DejaVu Sans"), 10, 0};
     int shadingPercent = 5;
+    int pictureHeightMm = 30;
+    int memoLineLimit = 15;
     std::vector<int> fields;
 
     static FormPrintSettings fromFile(const AddressFile& file);
+    /// Writes the settings into the "FPR" option; true when anything changed.
+    bool store(AddressFile& file) const;
 };
 
 /// Prints every record as a block of lines: the field caption at the left, its value at the
@@ -40,6 +47,15 @@ public:
 
     void setNow(const QDateTime& now) { m_now = now; }
     void setFileName(const QString& name) { m_fileName = name; }
+    /// Pictures of picture fields, at most the settings' picture height.
+    void setImageProvider(PrintImageProvider* images) { m_images = images; }
+    /// Texts of memo fields, printed as wrapped lines.
+    void setMemos(const MemoStore* memos) { m_memos = memos; }
+    /// Called once per record; false cancels the job.
+    void setProgress(std::function<bool(int record, int records)> progress)
+    {
+        m_progress = std::move(progress);
+    }
 
     int dryRun(PrintCanvas& canvas);
     int print(PrintCanvas& canvas);
@@ -54,6 +70,9 @@ private:
     FormPrintSettings m_settings;
     std::vector<int> m_records;
     std::unique_ptr<FormulaEngine> m_engine;
+    std::function<bool(int, int)> m_progress;
+    PrintImageProvider* m_images = nullptr;
+    const MemoStore* m_memos = nullptr;
     QDateTime m_now;
     QString m_fileName;
     QString m_date;

@@ -6,10 +6,12 @@
 #include "qrcode.h"
 
 #include "calc/formulaengine.h"
+#include "calc/statistics.h"
 #include "core/addressfile.h"
 #include "core/ansi.h"
 #include "core/clock.h"
 #include "core/dateformat.h"
+#include "search/simplesearch.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -19,6 +21,11 @@ namespace {
 
 constexpr int kRecordIdField = 255;
 constexpr quint32 kAutoFontSize = 0x800;
+constexpr quint32 kTotalsLine = 0x40000;
+constexpr int kMemoType = 10;
+constexpr int kPictureType = 11;
+constexpr double kPictureMm = 20;           // the picture box of a list cell
+constexpr quint32 kLongOwnText = 0x1000000; // characters 41.. are in "LPE"
 const QRegularExpression& lineBreaks()
 {
     static const QRegularExpression re(QStringLiteral("\r\n|\n|\r"));
@@ -30,7 +37,6 @@ QColor storedColour(qint32 c)
 {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
-
 
 bool isTextType(int type)
 {
@@ -66,9 +72,9 @@ ListPrintSettings ListPrintSettings::fromFile(const AddressFile& file)
         f.assign(b.data() + 60);
         s.font = printFont(f, s.font);
         s.fontColour = storedColour(f.colour());
-        s.theme = qBound(0, int(b.i32(156)), 5);
+        s.theme = qBound(0, int(b.i32(156)), 5); // -1, "none chosen", prints as "Geen"
         s.columnSpace = b.u16(164);
-        if (s.options & 0x1000000) {
+        if (s.options & kLongOwnText) {
             const QString more = file.options.value(QStringLiteral("LPE"), 0);
             s.ownText += more;
         }
@@ -83,6 +89,49 @@ ListPrintSettings ListPrintSettings::fromFile(const AddressFile& file)
         for (int f = 1; f <= file.fieldCount(); ++f)
             s.fields.push_back(f);
     return s;
+}
+
+bool ListPrintSettings::store(AddressFile& file) const
+{
+    FixedBlock<168>& b = file.listPrintSettings;
+    const FixedBlock<168> before = b;
+    const AddressFile::ChosenFields chosenBefore = file.chosenPrint;
+    const QString lpeBefore = file.options.value(QStringLiteral("LPE"), 0);
+    quint32 bits = options & ~kLongOwnText;
+    if (ownText.size() > 40)
+        bits |= kLongOwnText;
+    b.setU32(0, bits);
+    b.setU16(4, quint16(qBound(0, shadingPercent, 100)));
+    b.setU16(6, quint16(qBound(1, lineWidth, 99)));
+    ansi::writeShortText(b.data() + 8, 41, ownText.left(40));
+    b.setU16(50, quint16(qBound(0, topMm, 999)));
+    b.setU16(52, quint16(qBound(0, bottomMm, 999)));
+    b.setU16(54, quint16(qBound(0, leftMm, 999)));
+    b.setU16(56, quint16(qBound(0, rightMm, 999)));
+    b.setU16(58, quint16(qBound(0, lineSpace, 999)));
+    FontRecord f;
+    f.assign(b.data() + 60);
+    f.setName(font.family);
+    f.setPointSize(font.pointSize);
+    f.setStyle(font.style);
+    f.setColour(qint32(fontColour.red() | (fontColour.green() << 8) | (fontColour.blue() << 16)));
+    std::copy(f.data(), f.data() + 44, b.data() + 60);
+    b.setI32(156, theme == 0 ? -1 : theme);
+    b.setU16(164, quint16(qBound(0, columnSpace, 999)));
+    file.chosenPrint.fill(0);
+    int count = 0;
+    for (const int field : fields)
+        if (field > 0 && count + 1 < AddressFile::kChosenFieldsSize)
+            file.chosenPrint[size_t(++count)] = quint8(field);
+    file.chosenPrint[0] = quint8(count);
+    // A small file keeps its list inside the block as well.
+    std::copy(file.chosenPrint.begin(), file.chosenPrint.begin() + 51, b.data() + 104);
+    if (ownText.size() > 40)
+        file.options.SetData(QStringLiteral("LPE"), 0, ownText.mid(40, 84));
+    else
+        file.options.DelData(QStringLiteral("LPE"), 0);
+    return !(b == before) || file.chosenPrint != chosenBefore ||
+           file.options.value(QStringLiteral("LPE"), 0) != lpeBefore;
 }
 
 ListPrinter::ListPrinter(const AddressFile& file, ListPrintSettings settings,
@@ -106,7 +155,15 @@ QString ListPrinter::cellText(int recordIndex, int field) const
         return QString::number(rec.RecID());
     if (!m_file.fields.isValid(field))
         return QString();
+    if (m_memos && m_file.fields.at(field).type() == kMemoType)
+        return m_memos->memoText(rec, field);
     return m_engine->displayText(rec, field);
+}
+
+bool ListPrinter::isPictureColumn(int field) const
+{
+    return m_images && m_file.fields.isValid(field) &&
+           m_file.fields.at(field).type() == kPictureType;
 }
 
 int ListPrinter::dryRun(PrintCanvas& canvas)
@@ -140,6 +197,8 @@ void ListPrinter::layoutColumns(TPrintObject& po)
         }
         if (isQrField(m_file, f)) {
             c.Width = po.MMtoPixelsHor(qrSettings(m_file, f).sizeMm);
+        } else if (isPictureColumn(f)) {
+            c.Width = po.MMtoPixelsHor(kPictureMm);
         } else if (f == kRecordIdField) {
             qint32 highest = 0;
             for (int r : m_records)
@@ -174,6 +233,11 @@ void ListPrinter::layoutColumns(TPrintObject& po)
         }
         const QString caption = f == kRecordIdField ? QString() : m_file.plainFieldName(f);
         c.Width = qMax(c.Width, po.GetTextWidth(caption));
+        // The total under a column is mostly wider than its values.
+        if ((s.options & kTotalsLine) && m_file.fields.isValid(f) &&
+            m_file.fields.IsFieldKind(5, f))
+            c.Width =
+                qMax(c.Width, po.GetTextWidth(formattedColumnTotal(*m_engine, f, totalsScope())));
         if (c.Width == 0)
             c.Width = 30;
         po.columns.push_back(c);
@@ -267,6 +331,7 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
         int indent = 0;
         bool qr = false;
         int qrSide = 0;
+        QImage picture;
     };
     std::vector<Cell> cells(po.columns.size());
     int single = lineHeight;
@@ -287,6 +352,14 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
             if (!cellText(recordIndex, f).isEmpty())
                 single = qMax(single, po.MMtoPixelsVer(qrSettings(m_file, f).sizeMm));
             continue;
+        }
+        if (isPictureColumn(f)) {
+            cell.picture = m_images->picture(m_file, recordIndex, f,
+                                             QSize(c.Width, po.MMtoPixelsVer(kPictureMm)));
+            if (!cell.picture.isNull()) {
+                single = qMax(single, cell.picture.height());
+                continue;
+            }
         }
         const auto kix = barcodeSettings(m_file, f);
         if (kix && !(kix->Opties() & TKixBarCode::kNoFontInLists)) {
@@ -310,63 +383,135 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
         lineCount = qMax(lineCount, int(cell.lines.size()));
     }
     const int total = qMax(single, lineCount * lineHeight);
-    // A row that does not fit goes to the next page, unless the page has no row yet: then it
-    // prints here, cut off at the bottom, instead of pushing blank pages for ever.
-    if (m_rowsOnPage > 0 && po.LastYPosition + total > po.pageBottom())
-        startPage(po, false);
-    const int top = po.LastYPosition;
     const bool shading = !(s.options & TPrintObject::kNoShading);
     const QColor grey(po.GraySet, po.GraySet, po.GraySet);
     const int light = int(std::lround((100 - s.shadingPercent / 2.0) * 2.55));
-    for (size_t i = 1; i < po.columns.size(); ++i) {
-        const int col = int(i);
-        po.LastYPosition = top;
-        if (shading) {
-            std::optional<QColor> fill;
-            if ((po.theme == ListTheme::Columns && po.ShadeThis(col)) ||
-                (po.theme == ListTheme::Bars && po.ShadeThis(printed)))
-                fill = grey;
-            else if ((po.theme == ListTheme::Luxury && po.ShadeThis(printed)) ||
-                     (po.theme == ListTheme::Blocks && po.ShadeThis(col + printed)))
-                fill = QColor(light, light, light);
-            if (fill)
-                po.ShadeCell(col, *fill, total);
-        }
-        const Cell& cell = cells[i];
-        const PrintColumn& c = po.columns[i];
-        if (cell.qr) {
-            const QString text = cellText(recordIndex, c.Knr);
-            const QrSettings q = qrSettings(m_file, c.Knr);
-            const QrMatrix m = encodeQr(text, q.quietZone, QrEncoding(q.encoding));
-            if (!m.fault.isEmpty()) {
-                warn(QStringLiteral("QR-Code: %1 (%2)").arg(m.fault, m_file.plainFieldName(c.Knr)));
-                po.WriteColumnText(0, col, m.fault, Qt::red);
-            } else if (!m.isEmpty()) {
-                const int side = qMin(cell.qrSide, po.pageBottom() - top);
-                const int factor = side / m.side;
-                if (factor < 1)
-                    warn(qrTooSmallMessage());
-                const int drawn = factor < 1 ? side : factor * m.side;
-                po.DrawImage(QRect(c.X + po.LeftMargin, top, drawn, drawn), qrImage(m));
+    // Draws lines [from, to) of the row at the cursor in `height` pixels; pictures and codes
+    // go with the first part.
+    const auto drawPart = [&](int from, int to, int height) {
+        const int top = po.LastYPosition;
+        for (size_t i = 1; i < po.columns.size(); ++i) {
+            const int col = int(i);
+            po.LastYPosition = top;
+            if (shading) {
+                std::optional<QColor> fill;
+                if ((po.theme == ListTheme::Columns && po.ShadeThis(col)) ||
+                    (po.theme == ListTheme::Bars && po.ShadeThis(printed)))
+                    fill = grey;
+                else if ((po.theme == ListTheme::Luxury && po.ShadeThis(printed)) ||
+                         (po.theme == ListTheme::Blocks && po.ShadeThis(col + printed)))
+                    fill = QColor(light, light, light);
+                if (fill)
+                    po.ShadeCell(col, *fill, height);
             }
-            continue;
+            const Cell& cell = cells[i];
+            const PrintColumn& c = po.columns[i];
+            if (!cell.picture.isNull()) {
+                if (from > 0)
+                    continue;
+                const int h = qMin(cell.picture.height(), po.pageBottom() - top);
+                const int w = cell.picture.width() * h / qMax(1, cell.picture.height());
+                po.DrawImage(QRect(c.X + po.LeftMargin, top, w, h), cell.picture);
+                continue;
+            }
+            if (cell.qr) {
+                if (from > 0)
+                    continue;
+                const QString text = cellText(recordIndex, c.Knr);
+                const QrSettings q = qrSettings(m_file, c.Knr);
+                const QrMatrix m = encodeQr(text, q.quietZone, QrEncoding(q.encoding));
+                if (!m.fault.isEmpty()) {
+                    warn(QStringLiteral("QR-Code: %1 (%2)")
+                             .arg(m.fault, m_file.plainFieldName(c.Knr)));
+                    po.WriteColumnText(0, col, m.fault, Qt::red);
+                } else if (!m.isEmpty()) {
+                    const int side = qMin(cell.qrSide, po.pageBottom() - top);
+                    const int factor = side / m.side;
+                    if (factor < 1)
+                        warn(qrTooSmallMessage());
+                    const int drawn = factor < 1 ? side : factor * m.side;
+                    po.DrawImage(QRect(c.X + po.LeftMargin, top, drawn, drawn), qrImage(m));
+                }
+                continue;
+            }
+            if (cell.font != s.font)
+                po.setFont(cell.font);
+            for (int l = from; l < qMin(to, int(cell.lines.size())); ++l) {
+                po.LastYPosition = top + (l - from) * lineHeight;
+                if (po.LastYPosition >= po.pageBottom())
+                    break; // the rest of a tall row is cut off
+                po.WriteColumnText(0, col, cell.lines[l], s.fontColour, cell.indent);
+            }
+            if (cell.font != s.font)
+                po.setFont(s.font);
         }
-        if (cell.font != s.font)
-            po.setFont(cell.font);
-        for (int l = 0; l < cell.lines.size(); ++l) {
-            po.LastYPosition = top + l * lineHeight;
-            if (po.LastYPosition >= po.pageBottom())
-                break; // the rest of a tall row is cut off
-            po.WriteColumnText(0, col, cell.lines[l], s.fontColour, cell.indent);
+        po.LastYPosition = top + height;
+    };
+    if (lineCount > 1 && single <= lineHeight && po.LastYPosition + total > po.pageBottom()) {
+        // A row of several lines that does not fit goes on at its next line on the next
+        // page, below the titles; a fresh page always takes at least one line.
+        int from = 0;
+        for (;;) {
+            const int room =
+                qMax(m_rowsOnPage == 0 ? 1 : 0, (po.pageBottom() - po.LastYPosition) / lineHeight);
+            if (room == 0) {
+                startPage(po, false);
+                continue;
+            }
+            const int to = qMin(lineCount, from + room);
+            drawPart(from, to, (to - from) * lineHeight);
+            from = to;
+            if (from >= lineCount)
+                break;
+            startPage(po, false);
         }
-        if (cell.font != s.font)
-            po.setFont(s.font);
+    } else {
+        // A row that does not fit goes to the next page, unless the page has no row yet:
+        // then it prints here, cut off at the bottom, instead of pushing blank pages for ever.
+        if (m_rowsOnPage > 0 && po.LastYPosition + total > po.pageBottom())
+            startPage(po, false);
+        drawPart(0, lineCount, total);
     }
-    po.LastYPosition = top + total;
     po.DrawRecordLine();
     po.BottomOfList = po.LastYPosition - po.lineWidthH;
     po.LastYPosition += po.LineSpace;
     ++m_rowsOnPage;
+}
+
+TotalsScope ListPrinter::totalsScope() const
+{
+    return m_totalsScope == 1   ? TotalsScope::Selected
+           : m_totalsScope == 2 ? TotalsScope::Shown
+                                : TotalsScope::All;
+}
+
+void ListPrinter::printTotals(TPrintObject& po)
+{
+    std::vector<int> numeric;
+    for (int i = 1; i < int(po.columns.size()); ++i)
+        if (m_file.fields.isValid(po.columns[size_t(i)].Knr) &&
+            m_file.fields.IsFieldKind(5, po.columns[size_t(i)].Knr))
+            numeric.push_back(i);
+    if (numeric.empty())
+        return;
+    const int lineHeight = po.GetLineHeightPixels();
+    if (po.LastYPosition + lineHeight + po.LineSpace + 6 > po.pageBottom())
+        startPage(po, false);
+    const int top = po.LastYPosition;
+    const TotalsScope scope = totalsScope();
+    for (const int i : numeric) {
+        const PrintColumn& c = po.columns[size_t(i)];
+        const int left = c.X + po.LeftMargin - po.ColumnSpace;
+        const int right =
+            i + 1 < int(po.columns.size())
+                ? po.columns[size_t(i) + 1].X + po.LeftMargin - po.ColumnSpace - po.LineWidthV
+                : po.LeftMargin + po.TotalWidth;
+        po.DrawLine(left, top + 4, right, top + 4, 2);
+        po.LastYPosition = top + 6 + po.LineSpace;
+        po.WriteColumnText(2, i, formattedColumnTotal(*m_engine, c.Knr, scope),
+                           m_settings.fontColour);
+    }
+    po.LastYPosition = top + 6 + po.LineSpace + lineHeight;
 }
 
 int ListPrinter::run(PrintCanvas& canvas, bool dry)
@@ -388,6 +533,7 @@ int ListPrinter::run(PrintCanvas& canvas, bool dry)
         autoFit(po); // once: the real pass keeps the size the dry run found
         m_fitted = true;
     }
+    m_tooWide = po.TotalWidth > po.TotalPageWidthPixels - po.LeftMargin - po.RightMargin;
     po.StartProefPrint(dry);
     po.AantalPaginas = dry ? 0 : m_countedPages;
     po.PagNum = 1;
@@ -399,6 +545,8 @@ int ListPrinter::run(PrintCanvas& canvas, bool dry)
             return -1;
         printRow(po, r, printed++);
     }
+    if (s.options & kTotalsLine)
+        printTotals(po);
     po.BottomOfList = po.LastYPosition;
     po.DrawColumnLines(1, int(po.columns.size()) - 1);
     if (!dry && !canvas.finish())

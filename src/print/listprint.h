@@ -9,8 +9,10 @@
 #include <vector>
 
 class AddressFile;
+enum class TotalsScope : int;
 class FontRecord;
 class FormulaEngine;
+class MemoStore;
 class PrintImageProvider;
 class TPrintObject;
 
@@ -36,6 +38,10 @@ struct ListPrintSettings
 
     /// The file's settings; a file that never stored any gets the defaults and all fields.
     static ListPrintSettings fromFile(const AddressFile& file);
+    /// Writes the settings back into the file's block, its print field list and, for an own
+    /// text past 40 characters, the "LPE" option; bytes the settings do not name are kept.
+    /// True when anything changed.
+    bool store(AddressFile& file) const;
 };
 
 /// Prints records as the rows of a table. The dry run that counts pages and the real pass
@@ -46,7 +52,13 @@ public:
     ListPrinter(const AddressFile& file, ListPrintSettings settings, std::vector<int> records);
     ~ListPrinter();
 
+    /// Pictures of picture fields; without it they print their file names.
     void setImageProvider(PrintImageProvider* images) { m_images = images; }
+    /// Texts of memo fields; without it they print as the grid shows them.
+    void setMemos(const MemoStore* memos) { m_memos = memos; }
+    /// The records the totals line adds up (with "Print totaal onder kolom"): 0 all, 1 the
+    /// selected ones, 2 those passing the filter.
+    void setTotalsScope(int scope) { m_totalsScope = scope; }
     /// The moment the header shows (the file's clock by default).
     void setNow(const QDateTime& now) { m_now = now; }
     /// The caption name the header shows with "file name" on.
@@ -62,6 +74,11 @@ public:
     /// Prints for real (after a dry run, so that the header knows the page count); returns
     /// the number of pages printed, -1 when cancelled.
     int print(PrintCanvas& canvas);
+    /// After a dry run: the columns are wider than the printable width (those past the right
+    /// margin are left out).
+    bool tooWide() const { return m_tooWide; }
+    /// After a dry run: the list font's size, as automatic sizing found it.
+    int fontSize() const { return m_settings.font.pointSize; }
     /// Problems the user must hear of (a QR code that could not be made, ...), each once.
     const QStringList& warnings() const { return m_warnings; }
 
@@ -72,6 +89,10 @@ private:
     void autoFit(TPrintObject& po);
     void startPage(TPrintObject& po, bool first);
     void printRow(TPrintObject& po, int recordIndex, int printed);
+    /// The line of column totals under the list.
+    void printTotals(TPrintObject& po);
+    bool isPictureColumn(int field) const;
+    TotalsScope totalsScope() const;
     QString cellText(int recordIndex, int field) const;
     void warn(const QString& text);
 
@@ -80,11 +101,14 @@ private:
     std::vector<int> m_records;
     std::unique_ptr<FormulaEngine> m_engine;
     PrintImageProvider* m_images = nullptr;
+    const MemoStore* m_memos = nullptr;
+    int m_totalsScope = 0;
     std::function<bool(int, int)> m_progress;
     QDateTime m_now;
     QStringList m_warnings;
     int m_countedPages = 0;
     bool m_fitted = false;
+    bool m_tooWide = false;
     int m_rowsOnPage = 0;
     QString m_date;
     QString m_fileName;

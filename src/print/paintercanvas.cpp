@@ -3,6 +3,14 @@
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <cmath>
+
+namespace {
+
+// Characters below this need no shaping in the fonts lists use (Latin, no combining marks).
+constexpr char16_t kPlainEnd = 0x250;
+
+} // namespace
 
 PainterCanvas::PainterCanvas(QPagedPaintDevice* device) : m_device(device)
 {
@@ -65,8 +73,15 @@ void PainterCanvas::setFont(const PrintFont& font)
     m_font.setItalic(font.style & 2);
     m_font.setUnderline(font.style & 4);
     m_font.setStrikeOut(font.style & 8);
+    // Without kerning a text is exactly as wide as its characters together, which lets
+    // textWidth() add up characters instead of shaping every value of a long list.
+    m_font.setKerning(false);
     m_painter.setFont(m_font);
     m_metrics.emplace(m_font, m_device);
+    m_metricsF.emplace(m_font, m_device);
+    m_advances = &m_advanceTables[m_font.key()];
+    if (m_advances->empty())
+        m_advances->assign(kPlainEnd, -1);
     m_ascent = m_metrics->ascent();
     m_lineHeight = m_metrics->height() + m_metrics->leading();
 }
@@ -75,6 +90,23 @@ int PainterCanvas::textWidth(const QString& text) const
 {
     if (!m_metrics)
         return 0;
+    // Latin text before the combining marks needs no shaping: its width is the sum of its
+    // characters' advances.
+    qreal sum = 0;
+    bool plain = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u >= kPlainEnd) {
+            plain = false;
+            break;
+        }
+        qreal& advance = (*m_advances)[u];
+        if (advance < 0)
+            advance = m_metricsF->horizontalAdvance(c);
+        sum += advance;
+    }
+    if (plain)
+        return int(std::ceil(sum - 0.001));
     if (const auto it = m_widths.constFind(text); it != m_widths.constEnd())
         return *it;
     if (m_widths.size() > 100000)

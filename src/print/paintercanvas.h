@@ -6,8 +6,10 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPagedPaintDevice;
 class QIODevice;
@@ -52,6 +54,10 @@ private:
     // dates), and shaping a text is the costly part of a dry run. Bounded, so memory stays
     // flat however long the job.
     mutable QHash<QString, int> m_widths;
+    // Advances of the plain characters of each font used, for measuring without shaping.
+    std::map<QString, std::vector<qreal>> m_advanceTables;
+    std::vector<qreal>* m_advances = nullptr;
+    std::optional<QFontMetricsF> m_metricsF;
     PrintFont m_current;
     int m_ascent = 0;
     int m_lineHeight = 0;

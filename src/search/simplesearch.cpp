@@ -1,6 +1,7 @@
 #include "simplesearch.h"
 
 #include "core/addressfile.h"
+#include "filtercondition.h"
 #include "selection.h"
 #include "textmatch.h"
 
@@ -597,3 +598,77 @@ SimpleSearchResult SimpleSearch::run(AddressFile& file, SimpleSearchMode mode,
     }
     return r;
 }
+
+namespace {
+
+const QString kSettingsTag = QStringLiteral("QZK");
+constexpr int kTextEntry = 10;
+constexpr int kChoiceEntry = 11;
+constexpr int kAllFieldsBit = 0x01;
+constexpr int kMemosBit = 0x02;
+
+} // namespace
+
+void SimpleSearch::readSettings(const AddressFile& file)
+{
+    const QString choice = file.options.value(kSettingsTag, kChoiceEntry);
+    if (file.options.findIndex(kSettingsTag, kTextEntry) >= 0)
+        text = file.options.value(kSettingsTag, kTextEntry).left(kMaxTextLength);
+    if (choice.isEmpty())
+        return;
+    const QStringList parts = choice.split(u'\t');
+    const int flags = parts.value(0).trimmed().toInt();
+    allFields = flags & kAllFieldsBit;
+    memos = flags & kMemosBit;
+    bool ok = false;
+    const int bits = parts.value(1).trimmed().toInt(&ok);
+    if (ok && bits >= 0 && bits <= 0xFF)
+        options.bits = quint8(bits);
+    // Fields are kept by key: a restructure may have given them other numbers.
+    fields.clear();
+    for (const QString& key : parts.value(2).split(u';', Qt::SkipEmptyParts)) {
+        const qint32 k = key.trimmed().toInt(&ok);
+        if (!ok || k == 0)
+            continue;
+        for (int f = 1; f <= file.fieldCount(); ++f)
+            if (file.fields.isValid(f) && file.fields.at(f).key() == k)
+                fields.push_back(f);
+    }
+}
+
+void SimpleSearch::storeSettings(AddressFile& file) const
+{
+    file.options.SetData(kSettingsTag, kTextEntry, text);
+    QStringList keys;
+    for (int f : fields)
+        if (file.fields.isValid(f) && file.fields.at(f).key() != 0)
+            keys << QString::number(file.fields.at(f).key());
+    const int flags = (allFields ? kAllFieldsBit : 0) | (memos ? kMemosBit : 0);
+    file.options.SetData(kSettingsTag, kChoiceEntry,
+                         QString::number(flags) + u'\t' + QString::number(options.bits) + u'\t' +
+                             keys.join(u';'));
+}
+
+namespace searchopen {
+
+bool cancelsFilter(const AddressFile& file, quint8 bit)
+{
+    return file.settings.u8(kSettingsByte) & bit;
+}
+
+void setCancelsFilter(AddressFile& file, quint8 bit, bool on)
+{
+    const quint8 v = file.settings.u8(kSettingsByte);
+    file.settings.setU8(kSettingsByte, on ? quint8(v | bit) : quint8(v & ~bit));
+}
+
+bool cancelFilterOnOpen(AddressFile& file, quint8 bit)
+{
+    if (!cancelsFilter(file, bit) || !file.filter.isOn())
+        return false;
+    filter::SetFilterReq(file.filter, false);
+    filter::SetFilter(file, false);
+    return true;
+}
+
+} // namespace searchopen

@@ -141,7 +141,27 @@ public:
     static QString cancelledText();
     static QString filterWarningText();
 
+    /// The last search text and field choice kept in the file ("QZK" 10: the text; "QZK" 11:
+    /// whether all fields and the memos are searched, the options byte and the keys of the
+    /// chosen fields, tab-separated). A file without them leaves the search as it is.
+    void readSettings(const AddressFile& file);
+    void storeSettings(AddressFile& file) const;
+
 private:
     int m_lastRow = 0;
     int m_lastField = 0;
 };
+
+/// Cancelling an active filter when a search window opens ("Filter opheffen als zoeken wordt
+/// geopend"): one bit of settings byte 23 for the query form, one for the simple search.
+namespace searchopen {
+constexpr int kSettingsByte = 23;
+constexpr quint8 kQueryFormCancelsFilter = 0x01;
+constexpr quint8 kSimpleSearchCancelsFilter = 0x02;
+
+bool cancelsFilter(const AddressFile& file, quint8 bit);
+void setCancelsFilter(AddressFile& file, quint8 bit, bool on);
+/// Switches an active filter off when the file's setting `bit` asks for it; true when the
+/// filter was switched off.
+bool cancelFilterOnOpen(AddressFile& file, quint8 bit);
+} // namespace searchopen

@@ -418,6 +418,7 @@ Trekenen::Trekenen(const FormulaEngine& engine, int field, int recordIndex, Mess
     auto* ok = button(QStringLiteral("&Ok"), this);
     auto* close = button(QStringLiteral("S&luiten"), this);
     ok->setEnabled(file.fields.isValid(field));
+    m_ok = ok;
     connect(testButton, &QPushButton::clicked, this, [this] { test(); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -436,9 +437,16 @@ Trekenen::Trekenen(const FormulaEngine& engine, int field, int recordIndex, Mess
 
 std::optional<QString> Trekenen::chosenFormula() const
 {
-    if (result() != QDialog::Accepted || !m_engine.file().fields.isValid(m_field))
+    if (result() != QDialog::Accepted || (!m_free && !m_engine.file().fields.isValid(m_field)))
         return std::nullopt;
     return m_text->text().trimmed();
+}
+
+void Trekenen::setFreeText(const QString& text)
+{
+    m_free = true;
+    m_text->setText(text);
+    m_ok->setEnabled(true);
 }
 
 QString Trekenen::test()

@@ -18,6 +18,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
@@ -140,10 +141,15 @@ public:
     QString test();
     /// The formula to store after "&Ok" (nothing after "S&luiten" or without a field).
     std::optional<QString> chosenFormula() const;
+    /// Free text mode: the formula of another caller (`text`), not of a field of the file;
+    /// "&Ok" gives the text back through `chosenFormula`.
+    void setFreeText(const QString& text);
 
 private:
     const FormulaEngine& m_engine;
     int m_field;
+    bool m_free = false;
+    QPushButton* m_ok = nullptr;
     int m_record;
     MessageAsker& m_asker;
     QLineEdit* m_text;

@@ -9,7 +9,9 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -302,6 +304,32 @@ bool TMyComponent::MyOnExit()
     const bool ok = commitText(now);
     m_committing = false;
     return ok;
+}
+
+bool TMyComponent::AcceptDrop(const QPoint& globalPos) const
+{
+    if (!DropOK || m_readOnly || !Instance || !Instance->isVisible() || FEdit != editmode::kEdit)
+        return false;
+    return Instance->rect().contains(Instance->mapFromGlobal(globalPos));
+}
+
+bool TMyComponent::acceptsFileList() const
+{
+    return XType == TMy_Ctrls::My_Memo;
+}
+
+bool TMyComponent::DropText(const QStringList& files)
+{
+    const FieldDef* d = def();
+    if (!d || files.isEmpty() || m_readOnly)
+        return false;
+    constexpr quint8 kBareFileNames = 0x40; // second flag byte of a file field
+    QStringList names;
+    for (const QString& name : files)
+        names << QDir::toNativeSeparators(
+            (d->flags2() & kBareFileNames) ? QFileInfo(name).fileName() : name);
+    showText(names.join(u'\n'));
+    return MyOnExit();
 }
 
 bool TMyComponent::hasCriterion() const

@@ -11,6 +11,7 @@ class FieldDef;
 class FormulaValues;
 class QAction;
 class QCalendarWidget;
+class TQRdisplay;
 class QDate;
 class MessageAsker;
 class QCheckBox;
@@ -145,6 +146,14 @@ public:
     void ShowHistory();
     /// The text the control holds now (for the grid's painting of an open editor).
     virtual QString currentText() const;
+    /// Whether file names dropped at `globalPos` go to this control: it accepts them, is not
+    /// read-only and lies under the point.
+    bool AcceptDrop(const QPoint& globalPos) const;
+    /// Whether the control takes several dropped files at once (a multi-line text).
+    bool acceptsFileList() const;
+    /// Stores the dropped file names as the value (one per line for a multi-line text; the
+    /// bare names when the field keeps files without their folder). True when stored.
+    bool DropText(const QStringList& files);
 
     /// The hint of the control as the program words it (read-only hints end in U+00A0 "|").
     QString hintText() const { return m_hint; }
@@ -250,6 +259,10 @@ public:
     bool hasCurrentTimeButton() const;
     /// Fills the current time and commits it like a typed time.
     void fillCurrentTime();
+    /// Shows or hides the code of a barcode field next to the edit.
+    void showCode();
+    /// The code panel of a barcode field once shown; nullptr before.
+    TQRdisplay* codePanel() const;
     /// The calendar pop-up while it is open.
     QCalendarWidget* calendar() const;
     /// Commits, then shows the IBAN hint of a field whose mask asks for the check.
@@ -273,6 +286,7 @@ private:
     QString m_ownMask; // the field's own input mask ("REK")
     QString m_ibanHint;
     QPointer<QObject> m_linkButton; // a QAction
+    QPointer<TQRdisplay> m_code;
     QPointer<QWidget> m_calendar;   // a QCalendarWidget
 };
 

@@ -11,6 +11,8 @@
 #include "core/inputmask.h"
 #include "editcontrols_p.h"
 #include "historydialog.h"
+#include "print/barcode.h"
+#include "qrdisplay.h"
 #include "storage/datafiles.h"
 
 #include <QAction>
@@ -76,6 +78,11 @@ void TMyMaskEdit::setupLinkButton()
     } else if (FEdit == editmode::kEdit && hasHistory()) {
         hint = QStringLiteral("Toon Historie");
         icon = QStyle::SP_FileDialogContentsView;
+    } else if (FEdit == editmode::kEdit && d->type() == 38 && file() &&
+               barcodeSettings(*file(), FKolnr())) {
+        hint = isQrField(*file(), FKolnr()) ? QStringLiteral("Toon QR-code")
+                                            : QStringLiteral("Toon Barcode");
+        icon = QStyle::SP_FileDialogInfoView;
     }
     if (hint.isEmpty()) {
         delete m_linkButton.data();
@@ -99,6 +106,10 @@ void TMyMaskEdit::ActivateLink()
         return;
     if (hasHistory() && fieldType() != 33 && !hasCurrentTimeButton()) {
         ShowHistory();
+        return;
+    }
+    if (fieldType() == 38) {
+        showCode();
         return;
     }
     if (m_readOnly)
@@ -245,4 +256,27 @@ bool TMyMaskEdit::MyOnExit()
     QToolTip::showText(e->mapToGlobal(QPoint(0, e->height())), m_ibanHint, e, {},
                        TIBANValidatie::accepted(error) ? 1000 : 4000);
     return ok;
+}
+
+void TMyMaskEdit::showCode()
+{
+    AddressFile* f = file();
+    QLineEdit* e = edit();
+    if (!f || !e || !e->parentWidget())
+        return;
+    if (m_code && m_code->isVisible()) {
+        m_code->hide();
+        return;
+    }
+    if (!m_code)
+        m_code = new TQRdisplay(e->parentWidget(), e, 150);
+    const int shown = m_shownRecord >= 0 ? m_shownRecord : m_host.shownIndex();
+    m_code->DisplayQRcode(*f, recordFor(shown), FKolnr());
+    if (!m_code->fault().isEmpty())
+        e->setToolTip(QStringLiteral("QR-Code: ") + m_code->fault());
+}
+
+TQRdisplay* TMyMaskEdit::codePanel() const
+{
+    return m_code;
 }

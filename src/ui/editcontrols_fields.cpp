@@ -328,6 +328,8 @@ void TMyNewMemo::setupInstance()
         watch(m);
     }
     const FieldDef& d = *def();
+    DropOK = (d.type() == 0 || d.type() == 7 || d.type() == 15 || d.type() == 64) &&
+             (d.flags1() & kLinkOrUpper);
     if (FEdit != editmode::kGrid) {
         const int lines = std::clamp<int>(d.value32(), 2, 20);
         const QFontMetrics fm(Instance->font());

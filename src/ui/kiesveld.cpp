@@ -7,14 +7,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,15 +53,19 @@ TKiesveld::TKiesveld(AddressFile& file, MessageAsker* asker, QWidget* parent)
     auto* down = new QPushButton(QStringLiteral("Omlaag"), this);
     auto* preferred = new QPushButton(QStringLiteral("Voorkeur"), this);
     auto* remove = new QPushButton(QStringLiteral("Item Verwijderen"), this);
+    auto* paste = new QPushButton(QStringLiteral("Plakken"), this);
+    auto* clear = new QPushButton(QStringLiteral("Alles wissen"), this);
+    paste->setToolTip(QStringLiteral("Items van klembord toevoegen (één item per regel)"));
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("&Annuleren"), QDialogButtonBox::RejectRole);
 
     auto* side = new QVBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(add), static_cast<QWidget*>(up),
-                       static_cast<QWidget*>(down), static_cast<QWidget*>(preferred),
-                       static_cast<QWidget*>(m_hide), static_cast<QWidget*>(remove),
-                       static_cast<QWidget*>(m_sorted), static_cast<QWidget*>(m_count)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(add), static_cast<QWidget*>(up), static_cast<QWidget*>(down),
+          static_cast<QWidget*>(preferred), static_cast<QWidget*>(m_hide),
+          static_cast<QWidget*>(remove), static_cast<QWidget*>(paste), static_cast<QWidget*>(clear),
+          static_cast<QWidget*>(m_sorted), static_cast<QWidget*>(m_count)})
         side->addWidget(w);
     side->addStretch();
     auto* grid = new QGridLayout(this);
@@ -135,6 +143,16 @@ TKiesveld::TKiesveld(AddressFile& file, MessageAsker* asker, QWidget* parent)
                                : QStringLiteral("Item Verbergen"));
     });
     connect(m_list->model(), &QAbstractItemModel::rowsMoved, this, &TKiesveld::storeOrder);
+    const auto pasteClipboard = [this] {
+        if (const QClipboard* clipboard = QGuiApplication::clipboard())
+            pasteItems(clipboard->text());
+    };
+    connect(paste, &QPushButton::clicked, this, pasteClipboard);
+    // Ctrl+V on the list pastes items; in the entry box it stays plain typing.
+    auto* pasteKey =
+        new QShortcut(QKeySequence::Paste, m_list, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(pasteKey, &QShortcut::activated, this, pasteClipboard);
+    connect(clear, &QPushButton::clicked, this, &TKiesveld::clearAll);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (applyEdits())
             accept();
@@ -236,6 +254,46 @@ void TKiesveld::addItem()
     m_entry->clear();
     showItems();
     m_list->setCurrentRow(m_list->count() - 1);
+}
+
+int TKiesveld::pasteItems(const QString& text)
+{
+    if (!m_field)
+        return 0;
+    QStringList lines;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+        if (const QString item = line.trimmed().left(kMaxText); !item.isEmpty())
+            lines << item;
+    if (lines.isEmpty() ||
+        !ask(QStringLiteral("Plakken"), QStringLiteral(" Items van Klembord toevoegen?")))
+        return 0;
+    const int room = TKeuzeveld(m_file, m_field).maxChoices();
+    Edit& e = current();
+    int added = 0;
+    for (const QString& item : std::as_const(lines)) {
+        if (int(e.items.size()) >= room) {
+            // The list is full: what is left is not added.
+            QApplication::beep();
+            break;
+        }
+        e.items.push_back({0, item, false});
+        ++added;
+    }
+    showItems();
+    m_list->setCurrentRow(m_list->count() - 1);
+    return added;
+}
+
+bool TKiesveld::clearAll()
+{
+    if (!m_field || current().items.empty() ||
+        !ask(windowTitle(), QStringLiteral("Alle items wissen ?")))
+        return false;
+    Edit& e = current();
+    e.items.clear();
+    e.preferred.clear();
+    showItems();
+    return true;
 }
 
 bool TKiesveld::applyEdits()

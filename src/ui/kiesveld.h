@@ -29,6 +29,11 @@ public:
     QLineEdit* entry() const { return m_entry; }
     /// Adds the text of the entry box at the end (the "Item Toevoegen" button, Enter).
     void addItem();
+    /// Adds one item per line of `text` after the question " Items van Klembord toevoegen?"
+    /// (as pasting does), up to the list's maximum; the number added.
+    int pasteItems(const QString& text);
+    /// "Alles wissen": empties the list after the question "Alle items wissen ?".
+    bool clearAll();
     /// Applies the edits to the file after the questions; false when cancelled or refused.
     bool applyEdits();
 

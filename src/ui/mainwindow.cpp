@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -291,7 +292,8 @@ void TSDIAppForm::runCommand(CommandId id)
         break;
     default:
         if (runEditCommand(id) || runSearchCommand(id) || runCalcCommand(id) ||
-            runFieldCommand(id) || runLinkCommand(id) || runExchangeCommand(id))
+            runFieldCommand(id) || runLinkCommand(id) || runExchangeCommand(id) ||
+            runPrintCommand(id))
             break;
         // Commands of parts of the program still to come are disabled.
         break;

@@ -27,6 +27,8 @@ class FormulaEngine;
 class GridPictures;
 class MessageAsker;
 class QLabel;
+class QPrintPreviewDialog;
+class QPrinter;
 class QTimer;
 class RecordEditor;
 class RecordGrid;
@@ -34,7 +36,9 @@ struct SideFileNames;
 class TEditMemo;
 class TlmdxGraph;
 class SideFileCopier;
+class TKixcode;
 class TNewEdit;
+class TPrtLijst;
 class TMyReg;
 struct WindowPlacement;
 
@@ -205,6 +209,22 @@ public:
         m_folderWritable = std::move(probe);
     }
 
+    /// Tests answer the print dialog through this instead of showing it.
+    void setPrintDialogHook(std::function<void(TPrtLijst&)> hook)
+    {
+        m_printDialogHook = std::move(hook);
+    }
+    /// Tests answer the barcode settings dialog through this instead of showing it.
+    void setBarcodeDialogHook(std::function<void(TKixcode&)> hook)
+    {
+        m_barcodeDialogHook = std::move(hook);
+    }
+    /// Tests look at the print preview through this instead of showing it.
+    void setPreviewHook(std::function<void(QPrintPreviewDialog&)> hook)
+    {
+        m_previewHook = std::move(hook);
+    }
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -351,6 +371,22 @@ private:
     void carrySideFiles(const SideFileNames& before, const QString& path);
     /// "&Kopieer bestand ...".
     void copyFileWithDialog();
+    // List and form printing (mainwindow_print.cpp).
+    bool runPrintCommand(CommandId id);
+    void printWithDialog(bool listMode);
+    /// Prints as the dialog says; the pages printed, 0 when the user declined the page
+    /// count, -1 on failure or when cancelled.
+    int printFromDialog(const TPrtLijst& dialog, const QString& caption);
+    void previewPrint(TPrtLijst& dialog, const QString& caption);
+    /// The records of a print job in grid order, for the dialog's "Print :" choice.
+    std::vector<int> printRecords(int scope, bool listMode) const;
+    QPrinter& printer();
+    bool setUpPrinter(QWidget* parent);
+    /// "Streepjes&code ...": the settings of `field` (0: of the current column's field, or
+    /// the first barcode field; another can be chosen).
+    void editBarcodeSettings(int field);
+    /// "&Update...": composes the field in the selected (or all) records after asking.
+    bool updateBarcodes(int field, QWidget* parent);
 
     TMyReg& m_settings;
     TFilePaden m_paths;
@@ -362,6 +398,11 @@ private:
     PasswordPrompt m_passwordPrompt;
     std::function<void(ExportDialog&)> m_exportDialogHook;
     std::function<void(ImportDialog&)> m_importDialogHook;
+    std::function<void(TPrtLijst&)> m_printDialogHook;
+    std::function<void(QPrintPreviewDialog&)> m_previewHook;
+    std::function<void(TKixcode&)> m_barcodeDialogHook;
+    // The printer chosen in this run of the program.
+    std::unique_ptr<QPrinter> m_printer;
 
     std::unique_ptr<AddressFile> m_file;
     std::unique_ptr<FileCipher> m_cipher;

@@ -10,6 +10,7 @@
 #include "edit/recordedit.h"
 #include "links/linkedrecords.h"
 #include "newedit.h"
+#include "print/barcode.h"
 #include "recordgridmodel.h"
 #include "search/filtercondition.h"
 
@@ -68,6 +69,9 @@ void TSDIAppForm::valueChanged(int index, int field)
                 setStatus(MessagePanel, status);
         }
     }
+    // Barcode fields composed of this field follow it.
+    if (composeAfterEdit(*m_file, index, field) > 0)
+        m_grid->gridModel()->refreshAll();
     if (!m_formulas)
         return;
     m_formulas->totals().drop();

@@ -7,6 +7,7 @@
 #include "core/fieldformat.h"
 #include "core/messageasker.h"
 #include "edit/selectioncommands.h"
+#include "print/barcode.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
 #include "storage/documentstate.h"
@@ -236,6 +237,10 @@ void TSDIAppForm::showColumnMenu(int column, const QPoint& globalPos)
                           d.setU8(FieldDef::Flags18Off, d.u8(FieldDef::Flags18Off) ^ 0x01);
                           return false;
                       });
+        else if (def.type() == 38)
+            addToggle(isQrField(*m_file, field) ? QStringLiteral("Toon QR-code")
+                                                : QStringLiteral("Toon Barcode"),
+                      displayOn, toggleDisplay);
         else if (m_file->fields.IsFieldKind(2, field))
             addToggle((def.type() == 0 || def.type() == 7) && (def.flags1() & kFileNameField)
                           ? QStringLiteral("Verberg pad")

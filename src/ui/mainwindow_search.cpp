@@ -479,4 +479,12 @@ void TSDIAppForm::searchFileLoaded()
             sortkey::autoSortRequest(*m_file, sortkey::AutoSortMoment::AfterOpen))
         runSort(this, *m_file, *m_grid, *request, Follow::Never,
                 [this](const QString& text) { setStatus(MessagePanel, text); });
+    // The preferred index tab ("Voorkeur, actief na bestand openen", index flags bits 8..15)
+    // filters the list as soon as the file is open.
+    // Applied once the opening command is over, like a click of the user.
+    if (const int preferred = int((m_file->index.flags >> 8) & 0xFF); preferred > 0)
+        QTimer::singleShot(0, this, [this, file = m_file.get(), preferred] {
+            if (m_file.get() == file)
+                m_grid->activateIndexTab(preferred);
+        });
 }

@@ -4,9 +4,11 @@
 
 #include "core/addressfile.h"
 #include "core/dosdatetime.h"
+#include "edit/editlayout.h"
 #include "edit/recordedit.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
+#include "search/simplesearch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -155,6 +157,9 @@ void TNewEdit::Open(bool Bewerk)
         }
         close();
     }
+    // The query form may be asked to start over the whole file.
+    if (!Bewerk && searchopen::cancelFilterOnOpen(*m_file, searchopen::kQueryFormCancelsFilter))
+        Q_EMIT filterApplied();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool sizeRestored = restoreSize();
     const FontRecord editFont = m_file->settings.editFont();
@@ -247,6 +252,8 @@ int TNewEdit::startingField() const
 void TNewEdit::buildScreen(int startField)
 {
     destroyControls();
+    // Positions stored at another screen resolution are brought to this one first.
+    editlayout::rescaleToScreen(*m_file, logicalDpiY());
     if (FBewerken) {
         Rij = m_grid ? m_grid->currentIndex() : -1;
         if (!m_file->records.isRecord(Rij))
@@ -291,6 +298,7 @@ void TNewEdit::buildScreen(int startField)
             extra->instance()->lower();
     applyKeyboardOrder();
     applyBackgrounds();
+    buildBackgroundPicture();
     SetEditText(Rij);
 }
 
@@ -520,12 +528,16 @@ void TNewEdit::updatePageCaptions()
     const bool mark = !(m_tabs->property("tabOptions").toInt() & kNoDataMarkBit);
     for (size_t i = 0; i < m_pages.size(); ++i) {
         const Page& page = m_pages[i];
-        m_tabs->setTabText(int(i), mark && page.hasData ? page.caption + kDataMark : page.caption);
+        const QString caption = expandedCaption(page.caption);
+        m_tabs->setTabText(int(i), mark && page.hasData ? caption + kDataMark : caption);
     }
 }
 
 void TNewEdit::destroyControls()
 {
+    for (const QPointer<QLabel>& label : m_backgrounds)
+        delete label.data();
+    m_backgrounds.clear();
     m_order.clear();
     for (TMyComponent* c : m_controls)
         delete c;
@@ -778,6 +790,13 @@ bool TNewEdit::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress && m_open && FBewerken && m_file &&
         captionClicked(watched, static_cast<QMouseEvent*>(event)))
         return true;
+    if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop) &&
+        m_open) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (target && target->window() == this && handleFileDrop(target, event))
+            return true;
+    }
     if (event->type() == QEvent::ContextMenu && m_open) {
         auto* target = qobject_cast<QWidget*>(watched);
         if (target && target->window() == this &&

@@ -20,6 +20,8 @@ class MessageAsker;
 class PlacementLayer;
 class TVeldProp;
 class QAction;
+class QLabel;
+class QResizeEvent;
 class QMenu;
 class QMouseEvent;
 class QScreen;
@@ -160,6 +162,15 @@ public:
     TVeldProp* palette() const;
     /// Aligns the controls selected on the active page (the "Uitlijnen" dialog's work).
     void alignSelection(alignment::Horizontal h, alignment::Vertical v, bool ignoreCaptions);
+    /// Moves the field controls selected on the active page to tab page `page` (placement
+    /// mode); false when there is nothing to move or no such other page.
+    bool moveSelectionToPage(int page);
+    /// "Lijn toevoegen": a new line or rectangle (`TMyBevel::Shape`) on the active page, selected
+    /// for placing; its number, 0 when all are in use.
+    int addShape(int shape);
+    /// "Meer instellingen": the edit-screen settings dialog; the screen is built again when
+    /// they changed.
+    void editScreenSettings();
     /// The field controls in keyboard order.
     std::vector<TMyComponent*> keyboardOrder() const { return m_order; }
 
@@ -209,6 +220,7 @@ protected:
     bool captionClicked(QObject* watched, QMouseEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Page
@@ -226,12 +238,22 @@ private:
     void updateReadOnlySwitch();
     void toggleRecordReadOnly();
     void applyToolBarMode();
+    /// Hides the tool-bar buttons the file's edit-screen settings leave out.
+    void applyToolBarOptions();
     void buildScreen(int startField);
     void buildPages();
     void createControl(int field);
     void placeDefault(TMyComponent* control);
     void applyKeyboardOrder();
     void applyBackgrounds();
+    /// The background picture ("BSA"): made when the screen is built, placed again when the
+    /// window is resized.
+    void buildBackgroundPicture();
+    void placeBackgroundPicture();
+    /// A page caption with its field codes expanded for the record shown.
+    QString expandedCaption(const QString& caption) const;
+    /// Files dropped on the window go to the control under the mouse.
+    bool handleFileDrop(QWidget* watched, QEvent* event);
     void updatePageCaptions();
     void destroyControls();
     int pageOfWidget(const QWidget* widget) const;
@@ -242,6 +264,11 @@ private:
     TMyComponent* controlOf(const QWidget* widget) const;
     void screenshot();
     void editTabOrder();
+    /// Writes the placement list ("TSC") of every tab page from the controls on it; without
+    /// tab pages the lists and page entries go.
+    void storePagePlacements();
+    /// The controls placement mode moves on `contents`: fields, lines and rectangles.
+    std::vector<TMyComponent*> placedControls(const QWidget* contents) const;
     void rememberSize();
     bool restoreSize();
     /// The screen the window is on (or its main window's before it was ever shown).
@@ -308,6 +335,8 @@ private:
     std::vector<QPointer<PlacementLayer>> m_layers;
     QPointer<TVeldProp> m_palette;
     quint32 m_placementChecksum = 0;
+    std::vector<QPointer<QLabel>> m_backgrounds; // the background picture, per page
+    QImage m_backgroundImage;
     QSize m_savedSize; // the window size at the last close (invalid: none yet)
     QMargins m_frame;  // the window manager's frame, as last seen
     int m_savedDpi = 0;

@@ -10,8 +10,10 @@
 #include "core/messagecatalogue.h"
 #include "edit/recordedit.h"
 #include "edit/selectioncommands.h"
+#include "links/linkedrecords.h"
 #include "recordgrid.h"
 #include "recordgridmodel.h"
+#include "search/simplesearch.h"
 #include "simplesearchdialog.h"
 
 #include <QAction>
@@ -153,6 +155,7 @@ void TNewEdit::applyToolBarMode()
         for (Command c : {Command::NewRecord, Command::DeleteRecord, Command::ClearRecord,
                           Command::PasteRecord, Command::LinkRecords})
             action(c)->setEnabled(false);
+    applyToolBarOptions();
 }
 
 void TNewEdit::runCommand(Command command, bool fromToolBar)
@@ -666,6 +669,16 @@ void TNewEdit::moveSelected(bool forward)
     commit();
     const selectioncommands::Position pos =
         selectioncommands::nextSelected(*m_file, currentGridRow(), CurKol, forward);
+    if (pos.row <= 0 && selectioncommands::SelCount(*m_file) == 0 &&
+        selectioncommands::CelCount(*m_file) == 0) {
+        // Nothing selected: the step goes through the record's link group instead.
+        const int next = LinkedRecords(*m_file).nextInGroup(
+            Rij, forward, [this](int index) { return rowOfIndex(index) > 0; });
+        if (next > 0) {
+            goToRow(rowOfIndex(next));
+            return;
+        }
+    }
     if (pos.row <= 0) {
         QApplication::beep();
         return;
@@ -814,9 +827,15 @@ void TNewEdit::showQueryOptions()
     wildcards->setChecked(options.wildcards());
     auto* filter = new QCheckBox(QStringLiteral("Activeer filter"), &dialog);
     filter->setChecked(options.activateFilter());
+    auto* cancelFilter =
+        new QCheckBox(QStringLiteral("Filter opheffen als zoeken wordt geopend"), &dialog);
+    cancelFilter->setObjectName(QStringLiteral("cancelFilterOnOpen"));
+    cancelFilter->setChecked(
+        searchopen::cancelsFilter(*m_file, searchopen::kQueryFormCancelsFilter));
     layout->addWidget(caseBox);
     layout->addWidget(wildcards);
     layout->addWidget(filter);
+    layout->addWidget(cancelFilter);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -831,4 +850,6 @@ void TNewEdit::showQueryOptions()
     options.setWildcards(wildcards->isChecked());
     options.setActivateFilter(filter->isChecked());
     options.store(*m_file);
+    searchopen::setCancelsFilter(*m_file, searchopen::kQueryFormCancelsFilter,
+                                 cancelFilter->isChecked());
 }

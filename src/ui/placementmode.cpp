@@ -2,6 +2,7 @@
 
 #include "core/addressfile.h"
 #include "core/fieldtypes.h"
+#include "edit/recordedit.h"
 #include "editcontrols.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -138,6 +140,13 @@ void PlacementLayer::mouseReleaseEvent(QMouseEvent* event)
     const QPoint delta = pos - m_press;
     if (delta.isNull())
         return;
+    if (!rect().contains(pos)) {
+        for (size_t i = 0; i < m_selection.size(); ++i)
+            m_selection[i]->SetTopLeft(m_origins[i].x(), m_origins[i].y());
+        update();
+        Q_EMIT droppedOutside(mapToGlobal(pos));
+        return;
+    }
     for (TMyComponent* c : m_selection)
         c->SetDeltaMove(delta.x(), delta.y(), m_grid());
     m_moved = true;
@@ -163,6 +172,7 @@ TVeldProp::TVeldProp(AddressFile& file, QWidget* parent)
       m_captionPos(new QComboBox(this)),
       m_hidden(new QCheckBox(QStringLiteral("Niet op Bewerkscherm"), this)),
       m_queryHidden(new QCheckBox(QStringLiteral("Niet op Zoekscherm"), this)),
+      m_fillNew(new QCheckBox(QStringLiteral("Invullen bij nieuw record"), this)),
       m_grid(new QSpinBox(this))
 {
     setObjectName(QStringLiteral("TVeldProp"));
@@ -177,6 +187,19 @@ TVeldProp::TVeldProp(AddressFile& file, QWidget* parent)
                             QStringLiteral("Verbergen")});
     auto* align = new QPushButton(QStringLiteral("Uitlijnen..."), this);
     auto* order = new QPushButton(QStringLiteral("Volgorde..."), this);
+    auto* line = new QPushButton(QStringLiteral("Lijn toevoegen"), this);
+    auto* more = new QPushButton(QStringLiteral("Meer instellingen"), this);
+    auto* shapes = new QMenu(line);
+    const std::pair<const char*, int> shapeItems[] = {
+        {"Horizontale Lijn", TMyBevel::HorizontalLine},
+        {"Verticale Lijn", TMyBevel::VerticalLine},
+        {"Rechthoek", TMyBevel::Rectangle}};
+    for (const auto& [text, shape] : shapeItems)
+        connect(shapes->addAction(QString::fromUtf8(text)), &QAction::triggered, this,
+                [this, shape = shape] { Q_EMIT shapeRequested(shape); });
+    line->setMenu(shapes);
+    connect(more, &QPushButton::clicked, this, &TVeldProp::settingsRequested);
+    m_fillNew->setToolTip(QStringLiteral("Datum of tijd van nu invullen in een nieuw record"));
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("Veld:"), m_field);
     form->addRow(QStringLiteral("Veldtype"), m_type);
@@ -186,11 +209,16 @@ TVeldProp::TVeldProp(AddressFile& file, QWidget* parent)
     form->addRow(QStringLiteral("Naam positie"), m_captionPos);
     form->addRow(m_hidden);
     form->addRow(m_queryHidden);
+    form->addRow(m_fillNew);
     form->addRow(QStringLiteral("Raster"), m_grid);
     auto* tools = new QHBoxLayout;
     tools->addWidget(align);
     tools->addWidget(order);
     form->addRow(tools);
+    auto* moreTools = new QHBoxLayout;
+    moreTools->addWidget(line);
+    moreTools->addWidget(more);
+    form->addRow(moreTools);
 
     for (QSpinBox* box : {m_top, m_left})
         connect(box, &QSpinBox::editingFinished, this, &TVeldProp::apply);
@@ -198,6 +226,7 @@ TVeldProp::TVeldProp(AddressFile& file, QWidget* parent)
     connect(m_captionPos, &QComboBox::currentIndexChanged, this, &TVeldProp::apply);
     connect(m_hidden, &QCheckBox::toggled, this, &TVeldProp::apply);
     connect(m_queryHidden, &QCheckBox::toggled, this, &TVeldProp::apply);
+    connect(m_fillNew, &QCheckBox::toggled, this, &TVeldProp::apply);
     connect(align, &QPushButton::clicked, this, &TVeldProp::alignRequested);
     connect(order, &QPushButton::clicked, this, &TVeldProp::tabOrderRequested);
     SetKolnr({});
@@ -211,6 +240,11 @@ void TVeldProp::SetKolnr(const std::vector<TMyComponent*>& selection)
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_name, m_captionPos, m_hidden, m_queryHidden})
         w->setEnabled(one);
+    const int oneType = one ? m_file.fields.at(selection.front()->FKolnr()).type() : -1;
+    m_fillNew->setVisible(oneType == 33 || oneType == 34);
+    m_fillNew->setChecked(one &&
+                          (m_file.options.GetOptie5(m_file.fields, selection.front()->FKolnr()) &
+                           RecordEditor::kFillTodayNow));
     m_top->setEnabled(!selection.empty());
     m_left->setEnabled(!selection.empty());
     if (!one) {
@@ -262,6 +296,16 @@ void TVeldProp::apply()
         d.setU8(FieldDef::CaptionPosOff, quint8(m_captionPos->currentIndex()));
         d.setU8(FieldDef::Flags1Off, quint8(m_hidden->isChecked() ? (d.flags1() | kHiddenBit)
                                                                   : (d.flags1() & ~kHiddenBit)));
+        if (m_fillNew->isVisible()) {
+            const int options = m_file.options.GetOptie5(m_file.fields, field);
+            const int wanted = m_fillNew->isChecked() ? (options | RecordEditor::kFillTodayNow)
+                                                      : (options & ~RecordEditor::kFillTodayNow);
+            if (wanted != options) {
+                qint32 next = m_file.settings.nextFieldKey();
+                m_file.options.SetOptie5(m_file.fields, next, field, wanted);
+                m_file.settings.setNextFieldKey(next);
+            }
+        }
         const quint8 q = d.u8(FieldDef::QueryFlagsOff);
         d.setU8(
             FieldDef::QueryFlagsOff,

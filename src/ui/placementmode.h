@@ -40,6 +40,9 @@ Q_SIGNALS:
     void selectionChanged();
     /// Controls were moved (their stored positions changed).
     void controlsMoved();
+    /// The selection was dragged and let go outside the page, at `globalPos` (onto another
+    /// tab page, say); the controls are back where the drag began.
+    void droppedOutside(const QPoint& globalPos);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -83,6 +86,10 @@ Q_SIGNALS:
     void changed();
     void alignRequested();
     void tabOrderRequested();
+    /// "Lijn toevoegen": a new line or rectangle of `shape` (`TMyBevel::Shape`).
+    void shapeRequested(int shape);
+    /// "Meer instellingen": the edit-screen settings.
+    void settingsRequested();
 
 private:
     void apply();
@@ -98,6 +105,7 @@ private:
     QComboBox* m_captionPos;
     QCheckBox* m_hidden;
     QCheckBox* m_queryHidden;
+    QCheckBox* m_fillNew; // dates and times: today or now in a new record
     QSpinBox* m_grid;
 };
 

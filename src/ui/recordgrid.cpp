@@ -1,5 +1,7 @@
 #include "recordgrid.h"
 
+#include "barcodecells.h"
+
 #include "core/addressfile.h"
 #include "mymessage.h"
 #include "picturefiles.h"
@@ -89,6 +91,9 @@ public:
         const QVariant check = index.data(Qt::CheckStateRole);
         if (drawPicture(p, r, index, field)) {
             // A picture field showing its picture.
+        } else if (barcodecells::drawCell(p, r, *file, m_model->indexOfRow(index.row()), field,
+                                          index.data(Qt::TextAlignmentRole).toInt())) {
+            // A barcode field showing its code.
         } else if (check.isValid()) {
             QStyleOptionButton box;
             box.rect = checkBoxRect(r, defaultRowHeight);
@@ -590,6 +595,17 @@ void RecordGrid::updateFrozenGeometry()
     m_frozen->setGeometry(frame, frame, width,
                           m_view->viewport()->height() + m_frozen->headerHeight());
     m_frozen->update();
+}
+
+bool RecordGrid::activateIndexTab(int entry)
+{
+    for (int tab = 0; tab < m_tabs->count(); ++tab)
+        if (m_tabs->tabData(tab).toInt() == entry) {
+            m_tabs->setCurrentIndex(tab);
+            Q_EMIT indexTabActivated(entry);
+            return true;
+        }
+    return false;
 }
 
 void RecordGrid::rebuildTabs()

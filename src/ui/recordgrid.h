@@ -100,6 +100,9 @@ public:
     void setFilterOffAsker(std::function<bool(const QString& title, const QString& text)> ask);
     /// Computes column widths and row heights again (F12).
     void recomputeLayout();
+    /// Makes the index tab of `entry` current and applies it as a click does; false when no
+    /// tab shows that entry.
+    bool activateIndexTab(int entry);
 
     /// The edit path values typed into the grid are stored through, and the asker that
     /// shows its refusals (neither owned). Without an edit path the grid does not edit.

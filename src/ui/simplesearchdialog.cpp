@@ -182,6 +182,13 @@ void TMemoZoek::Open(AddressFile& file, RecordGrid* grid, Host host)
     m_host = std::move(host);
     // Rows may have moved since the last time: "Volgende" starts from the top again.
     m_search.resetPosition();
+    m_search.readSettings(file);
+    if (searchopen::cancelFilterOnOpen(file, searchopen::kSimpleSearchCancelsFilter)) {
+        if (m_grid)
+            m_grid->reload();
+        if (m_host.filterApplied)
+            m_host.filterApplied();
+    }
     buildFieldList();
     m_memos->setEnabled(hasMemoField(file));
     m_queryFormAction->setVisible(bool(m_host.openQueryForm));
@@ -195,6 +202,7 @@ void TMemoZoek::Open(AddressFile& file, RecordGrid* grid, Host host)
     m_search.memoStore = &memoTexts;
     const int outcome = exec();
     takeInput();
+    m_search.storeSettings(file);
     m_search.memoStore = nullptr;
     m_file = nullptr;
     m_grid = nullptr;
@@ -334,7 +342,12 @@ bool TMemoZoek::editOptions()
     auto* closeOnFilter =
         new QCheckBox(QStringLiteral("Sluit scherm als filter wordt geactiveerd"), &dialog);
     closeOnFilter->setChecked(!options.keepOpen());
-    for (QCheckBox* c : {caseBox, wholeWords, wildcards, closeOnFilter})
+    auto* cancelFilter =
+        new QCheckBox(QStringLiteral("Filter opheffen als zoeken wordt geopend"), &dialog);
+    cancelFilter->setObjectName(QStringLiteral("cancelFilterOnOpen"));
+    cancelFilter->setChecked(
+        searchopen::cancelsFilter(*m_file, searchopen::kSimpleSearchCancelsFilter));
+    for (QCheckBox* c : {caseBox, wholeWords, wildcards, closeOnFilter, cancelFilter})
         layout->addWidget(c);
     // A word boundary means nothing to a pattern: the two exclude each other.
     connect(wholeWords, &QCheckBox::toggled, &dialog, [=](bool on) {
@@ -357,7 +370,12 @@ bool TMemoZoek::editOptions()
     options.setWholeWords(wholeWords->isChecked());
     options.setWildcards(wildcards->isChecked());
     options.setKeepOpen(!closeOnFilter->isChecked());
-    const bool changed = options.bits != m_search.options.bits;
+    const bool cancelChanged =
+        cancelFilter->isChecked() !=
+        searchopen::cancelsFilter(*m_file, searchopen::kSimpleSearchCancelsFilter);
+    searchopen::setCancelsFilter(*m_file, searchopen::kSimpleSearchCancelsFilter,
+                                 cancelFilter->isChecked());
+    const bool changed = options.bits != m_search.options.bits || cancelChanged;
     m_search.options = options;
     return changed;
 }

@@ -1,5 +1,7 @@
 #include "veldindeel.h"
 
+#include "calc/formulaengine.h"
+#include "calcdialogs.h"
 #include "core/addressfile.h"
 #include "core/fieldtypes.h"
 #include "core/messageasker.h"
@@ -39,6 +41,10 @@ enum Column
 constexpr quint8 kHiddenBit = 0x40; // flag byte: not on the edit screen
 constexpr quint8 kUniqueBit = 0x02; // flag byte: unique values; sorted for list fields
 constexpr quint8 kSecondsBit = 0x04;
+constexpr quint8 kCapitalBit = 0x04;    // flag byte of a text field: first letter upper case
+constexpr quint8 kFileLinkBit = 0x20;   // flag byte of a text field: "Op te Starten bestand"
+constexpr quint8 kDateOrderMask = 0x0F; // date option byte: "Datumnotatie"
+constexpr quint8 kQrBit = 0x80;         // byte 65 of a "Streepjescode" field: a QR code
 constexpr int kMaxName = 80;
 
 bool isListType(int type)
@@ -72,6 +78,14 @@ TVeldIndeel::TVeldIndeel(const AddressFile& file, MessageAsker* asker, QWidget* 
       m_max32(new QCheckBox(QStringLiteral("Maximaal 32 items"), m_options)),
       m_seconds(new QCheckBox(QStringLiteral("Inclusief seconden"), m_options)),
       m_general(new QCheckBox(QStringLiteral("Algemene &formule"), m_options)),
+      m_upper(new QCheckBox(QStringLiteral("H&oofdletters"), m_options)),
+      m_lower(new QCheckBox(QStringLiteral("&Kleine letters"), m_options)),
+      m_capital(new QCheckBox(QStringLiteral("Eerste letter = Hoofdletter"), m_options)),
+      m_fileLink(new QCheckBox(QStringLiteral("Op te &Starten bestand"), m_options)),
+      m_dateFormatLabel(new QLabel(QStringLiteral("Datumnotatie"), m_options)),
+      m_dateFormat(new QComboBox(m_options)),
+      m_barcodeLabel(new QLabel(QStringLiteral("Streepjescode"), m_options)),
+      m_barcode(new QComboBox(m_options)),
       m_linesLabel(new QLabel(QStringLiteral("Aantal regels"), m_options)),
       m_lines(new QSpinBox(m_options)),
       m_lowLabel(new QLabel(QStringLiteral("Laagste waarde"), m_options)),
@@ -104,11 +118,21 @@ TVeldIndeel::TVeldIndeel(const AddressFile& file, MessageAsker* asker, QWidget* 
                         QStringLiteral("MMSS")});
     for (QSpinBox* box : {m_low, m_high})
         box->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    m_dateFormat->setObjectName(QStringLiteral("dateFormat"));
+    m_dateFormat->addItems({QStringLiteral("DMJ"), QStringLiteral("MDJ"), QStringLiteral("JMD"),
+                            QStringLiteral("JDM"), QStringLiteral("MJD"), QStringLiteral("DJM")});
+    m_barcode->setObjectName(QStringLiteral("barcodeKind"));
+    m_barcode->addItems({QStringLiteral("Barcode"), QStringLiteral("QR-code")});
+    m_barcode->setItemData(0, QStringLiteral("Kix / Barcode"), Qt::ToolTipRole);
+    m_fileLink->setObjectName(QStringLiteral("fileLink"));
 
     auto* optionLayout = new QFormLayout(m_options);
     optionLayout->addRow(m_optionsTitle);
-    for (QCheckBox* box : {m_hidden, m_unique, m_global, m_sorted, m_max32, m_seconds, m_general})
+    for (QCheckBox* box : {m_hidden, m_unique, m_global, m_sorted, m_max32, m_seconds, m_general,
+                           m_upper, m_lower, m_capital, m_fileLink})
         optionLayout->addRow(box);
+    optionLayout->addRow(m_dateFormatLabel, m_dateFormat);
+    optionLayout->addRow(m_barcodeLabel, m_barcode);
     optionLayout->addRow(m_linesLabel, m_lines);
     optionLayout->addRow(m_lowLabel, m_low);
     optionLayout->addRow(m_highLabel, m_high);
@@ -168,8 +192,12 @@ TVeldIndeel::TVeldIndeel(const AddressFile& file, MessageAsker* asker, QWidget* 
         if (index.isValid())
             showTypeMenu(index.row(), m_table->viewport()->mapToGlobal(pos));
     });
-    for (QCheckBox* box : {m_hidden, m_unique, m_sorted, m_max32, m_seconds, m_general})
+    for (QCheckBox* box : {m_hidden, m_unique, m_sorted, m_max32, m_seconds, m_general, m_fileLink})
         connect(box, &QCheckBox::toggled, this, &TVeldIndeel::optionChanged);
+    for (QCheckBox* box : {m_upper, m_lower, m_capital})
+        connect(box, &QCheckBox::toggled, this, [this, box] { caseChanged(box); });
+    for (QComboBox* box : {m_dateFormat, m_barcode})
+        connect(box, &QComboBox::currentIndexChanged, this, &TVeldIndeel::optionChanged);
     connect(m_global, &QCheckBox::clicked, this, [this](bool on) {
         const int row = currentRow();
         if (row < 0 || row >= int(m_rows.size()))
@@ -280,7 +308,7 @@ void TVeldIndeel::cellChanged(int row, int column)
         const QString name = text.left(kMaxName);
         if (row == int(m_rows.size())) {
             if (!name.trimmed().isEmpty())
-                m_rows.push_back({0, newFieldDef(0, 40), name, {}, {}});
+                m_rows.push_back({0, newFieldDef(0, 40), name, {}, {}, {}});
         } else if (row < int(m_rows.size())) {
             m_rows[size_t(row)].name = name;
         }
@@ -327,7 +355,7 @@ void TVeldIndeel::insertRow()
         return;
     m_rows.insert(
         m_rows.begin() + row,
-        NewFieldRow{0, newFieldDef(0, 40), QStringLiteral("Veld %1").arg(row + 1), {}, {}});
+        NewFieldRow{0, newFieldDef(0, 40), QStringLiteral("Veld %1").arg(row + 1), {}, {}, {}});
     fillTable();
     m_table->setCurrentCell(row, NameColumn);
 }
@@ -371,9 +399,10 @@ void TVeldIndeel::showTypeMenu(int row, const QPoint& globalPos)
     QMenu menu(QStringLiteral("Veldtype"), this);
     menu.setObjectName(QStringLiteral("typeMenu"));
     QHash<QString, QMenu*> submenus;
+    const bool switchOffered = offersReadOnlySwitch(row);
     for (const FieldTypeMenuItem& item : fieldTypeMenu()) {
-        if (item.type == 99)
-            continue; // only for files that offer read-only records
+        if (item.type == 99 && !switchOffered)
+            continue;
         QMenu* parent = item.parent ? submenus.value(QString::fromUtf8(item.parent)) : &menu;
         if (!parent)
             continue;
@@ -385,10 +414,53 @@ void TVeldIndeel::showTypeMenu(int row, const QPoint& globalPos)
         QAction* a = parent->addAction(QString::fromUtf8(item.text));
         a->setData(item.type);
         a->setCheckable(true);
-        a->setChecked(m_rows[size_t(row)].def.type() == item.type);
+        a->setChecked(m_rows[size_t(row)].def.type() == item.type ||
+                      (item.type == 41 && m_rows[size_t(row)].def.type() == 40));
     }
     if (QAction* chosen = menu.exec(globalPos))
-        setRowType(row, chosen->data().toInt());
+        chooseType(row, chosen->data().toInt());
+}
+
+bool TVeldIndeel::offersReadOnlySwitch(int row) const
+{
+    // A file has one read-only switch: it is offered while no other row holds it.
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (int(i) != row && m_rows[i].def.type() == 99)
+            return false;
+    return true;
+}
+
+void TVeldIndeel::chooseType(int row, int type)
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return;
+    if (type == 41) {
+        // "&Formule" keeps a general formula general and opens the formula editor.
+        if (m_rows[size_t(row)].def.type() != 40)
+            setRowType(row, 41);
+        editFormula(row);
+        return;
+    }
+    setRowType(row, type);
+}
+
+void TVeldIndeel::editFormula(int row)
+{
+    if (row < 0 || row >= int(m_rows.size()) || !m_asker)
+        return;
+    NewFieldRow& r = m_rows[size_t(row)];
+    QString current;
+    if (r.formula)
+        current = *r.formula;
+    else if (r.from > 0 && m_file.fields.at(r.from).type() == 40)
+        current = m_file.options.value(QStringLiteral("REK"), m_file.fields.at(r.from).key());
+    const FormulaEngine engine(m_file);
+    const int record = m_file.records.recordCount() > 0 ? m_file.records.RowToIndex(1) : 0;
+    Trekenen editor(engine, 0, record, *m_asker, this);
+    editor.setFreeText(current);
+    editor.exec();
+    if (const std::optional<QString> text = editor.chosenFormula())
+        r.formula = *text;
 }
 
 void TVeldIndeel::showOptions()
@@ -453,7 +525,49 @@ void TVeldIndeel::showOptions()
     m_low->setValue(d.value32());
     m_high->setValue(d.value36());
     m_maskButton->setVisible(type == 0 || type == 15 || type == 64 || type == 32);
+    const bool plainText = type == 0 || type == 15 || type == 64;
+    m_upper->setVisible(plainText);
+    m_lower->setVisible(plainText);
+    m_capital->setVisible(plainText || type == 7);
+    m_upper->setChecked(type == 64);
+    m_lower->setChecked(type == 15);
+    m_capital->setChecked((plainText || type == 7) && (flags(d) & kCapitalBit));
+    m_fileLink->setVisible(plainText || type == 7);
+    m_fileLink->setChecked(flags(d) & kFileLinkBit);
+    m_dateFormatLabel->setVisible(type == 33);
+    m_dateFormat->setVisible(type == 33);
+    m_dateFormat->setCurrentIndex(qBound(0, d.u8(FieldDef::DisplayOff) & kDateOrderMask, 5));
+    m_barcodeLabel->setVisible(type == 38);
+    m_barcode->setVisible(type == 38);
+    m_barcode->setCurrentIndex((d.u8(FieldDef::Flags65Off) & kQrBit) ? 1 : 0);
     m_filling = false;
+}
+
+void TVeldIndeel::caseChanged(QCheckBox* box)
+{
+    const int row = currentRow();
+    if (m_filling || row < 0 || row >= int(m_rows.size()))
+        return;
+    m_filling = true;
+    if (box->isChecked())
+        for (QCheckBox* other : {m_upper, m_lower, m_capital})
+            if (other != box)
+                other->setChecked(false);
+    m_filling = false;
+    caseOptionsChanged(row);
+}
+
+void TVeldIndeel::caseOptionsChanged(int row)
+{
+    NewFieldRow& r = m_rows[size_t(row)];
+    FieldDef& d = r.def;
+    if (d.type() == 0 || d.type() == 15 || d.type() == 64)
+        d.setType(quint8(m_upper->isChecked() ? 64 : m_lower->isChecked() ? 15 : 0));
+    setFlag(d, kCapitalBit, m_capital->isChecked());
+    m_filling = true;
+    showRow(row);
+    m_filling = false;
+    showOptions();
 }
 
 void TVeldIndeel::optionChanged()
@@ -474,6 +588,17 @@ void TVeldIndeel::optionChanged()
     if (type == 34) {
         setFlag(d, kSecondsBit, m_seconds->isChecked());
         r.timeSource = kTimeSources[qBound(0, m_source->currentIndex(), 5)];
+    }
+    if (m_fileLink->isVisible())
+        setFlag(d, kFileLinkBit, m_fileLink->isChecked());
+    if (type == 33)
+        d.setU8(FieldDef::DisplayOff, quint8((d.u8(FieldDef::DisplayOff) & ~kDateOrderMask) |
+                                             (m_dateFormat->currentIndex() & kDateOrderMask)));
+    if (type == 38) {
+        // Only the kind is kept here; the barcode's own settings have their own dialog.
+        const quint8 byte65 = d.u8(FieldDef::Flags65Off);
+        d.setU8(FieldDef::Flags65Off, m_barcode->currentIndex() == 1 ? quint8(byte65 | kQrBit)
+                                                                     : quint8(byte65 & ~kQrBit));
     }
     if (m_lines->isVisible())
         d.setI32(FieldDef::Value32Off, m_lines->value());

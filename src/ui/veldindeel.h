@@ -36,8 +36,13 @@ public:
 
     /// The table of names, types and lengths (for tests).
     QTableWidget* table() const { return m_table; }
-    /// Gives row `row` (0-based) type `type`, as the type menu does.
+    /// Gives row `row` (0-based) type `type`.
     void setRowType(int row, int type);
+    /// What choosing `type` in the type menu does: "&Formule" (41) opens the formula editor
+    /// as well.
+    void chooseType(int row, int type);
+    /// Whether the type menu of row `row` offers "Re&cord Alleen Lezen" (99).
+    bool offersReadOnlySwitch(int row) const;
     /// Deletes row `row` after the question ("&Verwijder veld").
     void deleteRow(int row);
 
@@ -52,6 +57,12 @@ private:
     void insertRow();
     void showMinimumLength();
     void editMask();
+    /// "&Formule": the formula editor for the row's formula (a general formula's "REK").
+    void editFormula(int row);
+    /// The case options of a text row: the type (15 lower case, 64 upper case) and the
+    /// capital-first bit follow the three boxes, which exclude each other.
+    void caseChanged(QCheckBox* box);
+    void caseOptionsChanged(int row);
     bool ask(const QString& title, const QString& text, bool warning);
     void tell(const QString& title, const QString& text);
     QString typeText(const FieldDef& d) const;
@@ -70,6 +81,14 @@ private:
     QCheckBox* m_max32;
     QCheckBox* m_seconds;
     QCheckBox* m_general;
+    QCheckBox* m_upper;
+    QCheckBox* m_lower;
+    QCheckBox* m_capital;
+    QCheckBox* m_fileLink;
+    QLabel* m_dateFormatLabel;
+    QComboBox* m_dateFormat;
+    QLabel* m_barcodeLabel;
+    QComboBox* m_barcode;
     QLabel* m_linesLabel;
     QSpinBox* m_lines;
     QLabel* m_lowLabel;

@@ -185,6 +185,36 @@ TEST_F(RestructureLayout, move_swaps_fields_with_their_codes)
     EXPECT_EQ(formula(), u"{V3}+{V2}+{V1}");
 }
 
+TEST_F(RestructureLayout, label_lines_follow_their_fields)
+{
+    // Lines for fields 3, 2 (deleted below), the record ID and 1, with a position each.
+    const int fields[] = {3, 2, 255, 1};
+    for (int i = 0; i < 4; ++i) {
+        uchar* line = file->labelLayout.data() + i * AddressFile::kLabelLayoutItem;
+        line[0] = uchar(fields[i]);
+        line[2] = uchar(10 * (i + 1));
+    }
+    file->labelSettings.setU8(8, 4);
+    std::vector<NewFieldRow> rows = sameRows(*file);
+    // Field 2 goes; field 1 moves behind field 3: the new order is 3, 1, 4.
+    rows.erase(rows.begin() + 1);
+    std::swap(rows[0], rows[1]);
+    ASSERT_TRUE(restructureFields(*file, rows).ok);
+    ASSERT_EQ(file->labelSettings.u8(8), 3);
+    struct Expected
+    {
+        int field, top;
+    };
+    const Expected expected[] = {{1, 10}, {255, 30}, {2, 40}};
+    for (int i = 0; i < 3; ++i) {
+        const uchar* line = file->labelLayout.data() + i * AddressFile::kLabelLayoutItem;
+        EXPECT_EQ(line[0], expected[i].field) << i;
+        EXPECT_EQ(line[2], expected[i].top) << i;
+    }
+    // The line of the deleted field is gone, not left behind as a stale entry.
+    EXPECT_EQ(file->labelLayout.data()[3 * AddressFile::kLabelLayoutItem], 0);
+}
+
 TEST_F(RestructureLayout, failure_half_way_leaves_the_file_unchanged)
 {
     for (int i = 0; i < 9000; ++i)

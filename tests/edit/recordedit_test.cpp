@@ -422,3 +422,26 @@ TEST(RecordEditor, SideFilesStayUntilTheFileIsSaved)
 }
 
 } // namespace
+
+TEST(RecordEditor, TodayNowFillsDateAndTimeOfANewRecord)
+{
+    // 1 date (day-month-year), 2 date (year-month-day), 3 time, 4 time with seconds, 5 date
+    // without the option, 6 date with the option and its own default value.
+    auto f = makeTestFile({33, 33, 34, 34, 33, 33}, 0, &kClock);
+    f->fields.at(2).setU8(FieldDef::DisplayOff, 2);
+    f->fields.at(4).setU8(FieldDef::Flags1Off, 0x04);
+    qint32 nextKey = f->settings.nextFieldKey();
+    for (int field : {1, 2, 3, 4, 6})
+        f->options.SetOptie5(f->fields, nextKey, field, RecordEditor::kFillTodayNow);
+    f->options.SetPart(QStringLiteral("KID"), f->fields.at(6).key(), QStringLiteral("1-1-2000"), 6);
+    UndoList undo;
+    RecordEditor editor(*f, undo, nullptr);
+    const int index = editor.newRecord();
+    EXPECT_EQ(text(*f, index, 1), QStringLiteral("20260615"));
+    EXPECT_EQ(text(*f, index, 2), QStringLiteral("20260615"));
+    EXPECT_EQ(text(*f, index, 3), QStringLiteral("12:00"));
+    EXPECT_EQ(text(*f, index, 4), QStringLiteral("12:00:00"));
+    EXPECT_EQ(text(*f, index, 5), QString());
+    // The moment wins over a fixed default: the option asks for it explicitly.
+    EXPECT_EQ(text(*f, index, 6), QStringLiteral("20260615"));
+}

@@ -224,3 +224,29 @@ TEST(LinkDefinition, a_master_without_definition_has_no_reference_fields)
     const LinkDefinition d = links.definition(f->records.RecordAt(1).RecID());
     EXPECT_EQ(d, LinkDefinition{});
 }
+
+TEST(LinkedRecords, stepping_through_a_link_group)
+{
+    // Records 2 and 5 are linked to master 3; 1 and 4 belong to no group.
+    auto f = household(5);
+    LinkedRecords links(*f);
+    links.SetMasterData(3, addressLink(), {2, 5});
+    struct Case
+    {
+        const char* name;
+        int from;
+        bool forward;
+        int expected;
+    };
+    const Case cases[] = {
+        {"linked_to_master", 2, true, 3}, {"master_to_next_linked", 3, true, 5},
+        {"last_of_group", 5, true, -1},   {"back_to_master", 5, false, 3},
+        {"first_of_group", 2, false, -1}, {"no_group", 4, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(links.nextInGroup(c.from, c.forward), c.expected);
+    }
+    // Records the view does not show (the filter hides the master) are stepped over.
+    EXPECT_EQ(links.nextInGroup(2, true, [](int index) { return index != 3; }), 5);
+}

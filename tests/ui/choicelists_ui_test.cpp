@@ -151,4 +151,39 @@ TEST_F(ChoiceListUiTest, the_editor_asks_before_emptying_records_and_reuses_the_
     EXPECT_TRUE(window.changes().hasUnsaved());
 }
 
+TEST_F(ChoiceListUiTest, pasting_adds_a_line_per_item_and_clearing_asks_first)
+{
+    ASSERT_TRUE(window.grid()->setCurrentField(1, kColours));
+    uitest::whenModal([this](QWidget* w) {
+        auto* dialog = qobject_cast<TKiesveld*>(w);
+        ASSERT_NE(dialog, nullptr);
+        const int before = dialog->list()->count();
+        asker.asked.clear();
+        // Blank lines and blanks around an item do not count.
+        EXPECT_EQ(dialog->pasteItems(QStringLiteral("geel\r\n\n  wit \nzwart")), 3);
+        ASSERT_EQ(asker.asked.size(), 1);
+        EXPECT_EQ(asker.asked[0].title, QStringLiteral("Plakken"));
+        EXPECT_EQ(asker.asked[0].text, QStringLiteral(" Items van Klembord toevoegen?"));
+        ASSERT_EQ(dialog->list()->count(), before + 3);
+        EXPECT_EQ(dialog->list()->item(before + 1)->text(), QStringLiteral("wit"));
+        // A list 32 choices wide takes no more than 32.
+        QStringList many;
+        for (int i = 0; i < 40; ++i)
+            many << QStringLiteral("kleur %1").arg(i);
+        EXPECT_EQ(dialog->pasteItems(many.join(u'\n')), 32 - (before + 3));
+        EXPECT_EQ(dialog->list()->count(), 32);
+
+        asker.answers = {MessageResult::No};
+        EXPECT_FALSE(dialog->clearAll());
+        EXPECT_EQ(asker.asked.back().text, QStringLiteral("Alle items wissen ?"));
+        EXPECT_EQ(dialog->list()->count(), 32);
+        EXPECT_TRUE(dialog->clearAll());
+        EXPECT_EQ(dialog->list()->count(), 0);
+        dialog->reject();
+    });
+    window.action(CommandId::ChoiceLists)->trigger();
+    // Cancelled: the file's list is as it was.
+    EXPECT_EQ(TKeuzeveld(*window.file(), kColours).ReadData(1, 0), QStringLiteral("rood"));
+}
+
 } // namespace

@@ -189,8 +189,9 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
     TMyReg settings(dir.filePath(QStringLiteral("lumidex.ini")));
     ScriptedAsker asker;
     TSDIAppForm window(settings, &asker);
-    EXPECT_EQ(enabledCommands(window), (QStringList{"Openen ...", "Nieuw ...", "Sluiten",
-                                                    "Extra instellingen ...", "Informatie ..."}));
+    EXPECT_EQ(enabledCommands(window),
+              (QStringList{"Openen ...", "Nieuw ...", "Printer instellen ...", "Sluiten",
+                           "Extra instellingen ...", "Informatie ..."}));
 
     const QString copy = dir.filePath(QStringLiteral("Voorbeeld.LX3"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(LUMIDEX_SAMPLE_FILE), copy));
@@ -201,6 +202,9 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Bewaren ...",
                                                     "Bewaren als ...",
                                                     "Kopieer bestand ...",
+                                                    "Lijst afdrukken ...",
+                                                    "Formulier afdrukken ...",
+                                                    "Printer instellen ...",
                                                     recent,
                                                     "Sluiten",
                                                     "Bewerk ...",
@@ -230,9 +234,11 @@ TEST(CommandTable, window_enables_what_is_built_for_the_file_state)
                                                     "Velden plaatsen ...",
                                                     "Keuze- en selectielijsten ...",
                                                     "Formule ...",
+                                                    "Streepjescode ...",
                                                     "Veld automatisch invullen ...",
                                                     "Extra instellingen ...",
                                                     "Informatie ...",
+                                                    "Afdrukken",
                                                     "Internet / Open bestand",
                                                     "Filter",
                                                     "Toon gekoppelde records",

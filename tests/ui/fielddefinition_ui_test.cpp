@@ -4,6 +4,7 @@
 #include "recordtestfile.h"
 #include "storage/addressfilewriter.h"
 #include "storage/programsettings.h"
+#include "ui/calcdialogs.h"
 #include "ui/editcontrols.h"
 #include "ui/newedit.h"
 #include "ui/recordgrid.h"
@@ -12,6 +13,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -161,6 +164,92 @@ TEST_F(FieldDefinitionUiTest, length_zero_deletes_and_a_local_formula_gets_width
     EXPECT_EQ(asker.asked[0].text, QStringLiteral("Nr. 1  \"Naam\""));
     ASSERT_EQ(window.file()->fieldCount(), 1);
     EXPECT_EQ(window.file()->fields.at(1).type(), 41);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FieldDefinitionUiTest, formula_type_opens_the_formula_editor)
+{
+    define([](TVeldIndeel& dialog) {
+        QTableWidget* table = dialog.table();
+        table->item(2, 0)->setText(QStringLiteral("Dubbel"));
+        table->setCurrentCell(2, 0);
+        dialog.setRowType(2, 41);
+        withText<QCheckBox>(&dialog, "Algemene &formule")->setChecked(true);
+        // "&Formule" on a general formula keeps it general and edits its formula.
+        whenModal([](QWidget* w) {
+            auto* editor = qobject_cast<Trekenen*>(w);
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->formulaEdit()->text(), QString());
+            editor->formulaEdit()->setText(QStringLiteral("{V2}*2"));
+            withText<QPushButton>(editor, "&Ok")->click();
+        });
+        dialog.chooseType(2, 41);
+        EXPECT_EQ(dialog.rows()[2].def.type(), 40);
+        ASSERT_TRUE(dialog.rows()[2].formula.has_value());
+    });
+    ASSERT_EQ(window.file()->fieldCount(), 3);
+    EXPECT_EQ(window.file()->fields.at(3).type(), 40);
+    EXPECT_EQ(
+        window.file()->options.value(QStringLiteral("REK"), window.file()->fields.at(3).key()),
+        QStringLiteral("{V2}*2"));
+    EXPECT_EQ(window.grid()
+                  ->gridModel()
+                  ->data(window.grid()->gridModel()->index(0, columnOf(3)))
+                  .toString(),
+              QStringLiteral("14"));
+}
+
+TEST_F(FieldDefinitionUiTest, per_type_options_and_the_read_only_switch)
+{
+    asker.otherwise = MessageResult::Yes; // the retyped field keeps its values
+    define([](TVeldIndeel& dialog) {
+        QTableWidget* table = dialog.table();
+        table->item(2, 0)->setText(QStringLiteral("Geboren"));
+        table->item(3, 0)->setText(QStringLiteral("Code"));
+        table->item(4, 0)->setText(QStringLiteral("Slot"));
+        dialog.setRowType(2, 33);
+        dialog.setRowType(3, 38);
+
+        // Case: upper, lower and capital-first exclude each other; the first two are types.
+        table->setCurrentCell(0, 0);
+        QCheckBox* upper = withText<QCheckBox>(&dialog, "H&oofdletters");
+        QCheckBox* lower = withText<QCheckBox>(&dialog, "&Kleine letters");
+        QCheckBox* capital = withText<QCheckBox>(&dialog, "Eerste letter = Hoofdletter");
+        upper->setChecked(true);
+        EXPECT_EQ(dialog.rows()[0].def.type(), 64);
+        lower->setChecked(true);
+        EXPECT_FALSE(upper->isChecked());
+        EXPECT_EQ(dialog.rows()[0].def.type(), 15);
+        capital->setChecked(true);
+        EXPECT_FALSE(lower->isChecked());
+        EXPECT_EQ(dialog.rows()[0].def.type(), 0);
+        EXPECT_TRUE(dialog.rows()[0].def.flags1() & 0x04);
+        upper->setChecked(true);
+        EXPECT_FALSE(dialog.rows()[0].def.flags1() & 0x04);
+
+        table->setCurrentCell(2, 0);
+        auto* dateFormat = dialog.findChild<QComboBox*>(QStringLiteral("dateFormat"));
+        ASSERT_TRUE(dateFormat->isVisibleTo(&dialog));
+        dateFormat->setCurrentIndex(2); // "JMD"
+        table->setCurrentCell(3, 0);
+        EXPECT_FALSE(dateFormat->isVisibleTo(&dialog));
+        dialog.findChild<QComboBox*>(QStringLiteral("barcodeKind"))->setCurrentIndex(1);
+
+        // One read-only switch per file.
+        EXPECT_TRUE(dialog.offersReadOnlySwitch(4));
+        dialog.setRowType(4, 99);
+        EXPECT_TRUE(dialog.offersReadOnlySwitch(4));
+        EXPECT_FALSE(dialog.offersReadOnlySwitch(0));
+    });
+    const AddressFile& f = *window.file();
+    ASSERT_EQ(f.fieldCount(), 5);
+    EXPECT_EQ(f.fields.at(1).type(), 64);
+    EXPECT_EQ(f.fields.at(3).u8(FieldDef::DisplayOff) & 0x0F, 2);
+    EXPECT_TRUE(f.fields.at(4).u8(FieldDef::Flags65Off) & 0x80);
+    EXPECT_EQ(f.fields.at(5).type(), 99);
 }
 
 } // namespace

@@ -1,0 +1,167 @@
+#include "editscreensettings.h"
+
+#include "core/addressfile.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+
+namespace editscreen {
+
+namespace {
+
+const QString kLabelTag = QStringLiteral("FLB");
+const QString kColourTag = QStringLiteral("BSO");
+const QString kPageTag = QStringLiteral("TBB");
+const QString kPageListTag = QStringLiteral("sTBB");
+constexpr int kLabelFixedParts = 9; // size .. options; then a link when option 0x08 is set
+constexpr int kLinkOption = 0x08;
+
+QStringList storedParts(const QString& value)
+{
+    QStringList parts = value.split(u'\t');
+    for (QString& p : parts)
+        p = TMynData::unescapePart(p);
+    return parts;
+}
+
+std::vector<int> pageNumbers(const AddressFile& file)
+{
+    std::vector<int> tabs;
+    const QStringList items = file.options.value(kPageListTag, 0).split(u';', Qt::SkipEmptyParts);
+    if (items.size() < 3)
+        return tabs;
+    for (int i = 1; i < items.size(); ++i) {
+        bool ok = false;
+        const int tab = items.at(i).trimmed().toInt(&ok);
+        if (ok && !file.options.value(kPageTag, tab).isEmpty())
+            tabs.push_back(tab);
+    }
+    return tabs;
+}
+
+} // namespace
+
+QString colourName(qint32 stored)
+{
+    return QStringLiteral("$%1").arg(quint32(stored), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+std::optional<qint32> storedColour(const QString& name)
+{
+    const QString n = name.trimmed();
+    bool ok = false;
+    qint32 v = 0;
+    if (n.startsWith(u'$'))
+        v = qint32(n.mid(1).toUInt(&ok, 16));
+    else
+        v = n.toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+std::vector<FreeLabel> FreeLabel::readAll(const AddressFile& file)
+{
+    std::vector<FreeLabel> labels;
+    for (int n = 1; n <= kMaxLabels; ++n) {
+        const QString value = file.options.value(kLabelTag, n);
+        if (value.isEmpty())
+            continue;
+        QStringList parts = storedParts(value);
+        while (parts.size() < kLabelFixedParts)
+            parts << QString();
+        FreeLabel l;
+        l.number = n;
+        const int options = parts.at(8).toInt();
+        const int textAt = kLabelFixedParts + ((options & kLinkOption) ? 1 : 0);
+        l.text = parts.mid(textAt).join(u'\t');
+        l.parts = parts.mid(0, std::min<int>(textAt, int(parts.size())));
+        while (l.parts.size() < textAt)
+            l.parts << QString();
+        l.size = l.parts.at(0).toInt() >= 3 ? l.parts.at(0).toInt() : 0;
+        l.colour = l.parts.at(1);
+        l.style = l.parts.at(7).toInt();
+        l.use = options & kUseMask;
+        labels.push_back(l);
+    }
+    return labels;
+}
+
+std::optional<FreeLabel> FreeLabel::make(const AddressFile& file, const QString& text,
+                                         const std::vector<FreeLabel>& taken)
+{
+    Q_UNUSED(file);
+    for (int n = 1; n <= kMaxLabels; ++n) {
+        const bool used = std::any_of(taken.begin(), taken.end(),
+                                      [n](const FreeLabel& l) { return l.number == n; });
+        if (used)
+            continue;
+        FreeLabel l;
+        l.number = n;
+        l.text = text;
+        // size, colour, background, x, y, (unused), rotation, style, options
+        l.parts = {
+            QStringLiteral("0"),  QString(),           QString(),           QStringLiteral("10"),
+            QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+            QStringLiteral("0")};
+        return l;
+    }
+    return std::nullopt;
+}
+
+QString FreeLabel::format() const
+{
+    QStringList p = parts;
+    while (p.size() < kLabelFixedParts)
+        p << QString();
+    p[0] = QString::number(size);
+    p[1] = colour;
+    p[7] = QString::number(style);
+    p[8] = QString::number((p.at(8).toInt() & ~kUseMask) | (use & kUseMask));
+    p << text;
+    for (QString& part : p)
+        part = TMynData::escapePart(part);
+    return p.join(u'\t');
+}
+
+Settings Settings::read(const AddressFile& file)
+{
+    Settings s;
+    s.font = file.settings.editFont();
+    s.options = file.settings.u8(kOptionsByte);
+    s.screenBackground = file.options.part(kColourTag, 1, 0);
+    s.readOnlyColour = file.options.part(kColourTag, 2, 0);
+    for (int tab : pageNumbers(file))
+        s.pageBackgrounds[tab] = file.options.part(kPageTag, tab, 2);
+    s.picture = editlayout::BackgroundPicture::read(file.options);
+    s.labels = FreeLabel::readAll(file);
+    return s;
+}
+
+bool Settings::store(AddressFile& file) const
+{
+    const quint32 before = file.options.ChkSum();
+    const GeneralSettings settingsBefore = file.settings;
+    file.settings.setEditFont(font);
+    file.settings.setU8(kOptionsByte, options);
+    file.options.SetData(kColourTag, 1, screenBackground.trimmed());
+    file.options.SetData(kColourTag, 2, readOnlyColour.trimmed());
+    for (const auto& [tab, colour] : pageBackgrounds)
+        if (!file.options.value(kPageTag, tab).isEmpty())
+            file.options.SetPart(kPageTag, tab, colour.trimmed(), 2);
+    picture.store(file.options);
+    for (int n = 1; n <= FreeLabel::kMaxLabels; ++n) {
+        const auto it = std::find_if(labels.begin(), labels.end(),
+                                     [n](const FreeLabel& l) { return l.number == n; });
+        if (it == labels.end() || it->text.isEmpty())
+            file.options.DelData(kLabelTag, n);
+        else
+            file.options.SetData(kLabelTag, n, it->format());
+    }
+    return file.options.ChkSum() != before ||
+           std::memcmp(file.settings.data(), settingsBefore.data(), 84) != 0;
+}
+
+} // namespace editscreen
