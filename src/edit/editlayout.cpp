@@ -47,6 +47,25 @@ bool rescaleToScreen(AddressFile& file, int screenDpi)
                     quint8(std::clamp(scaledPosition(width, stored, screenDpi), 0, 255)));
         }
     }
+    // Free labels ("FLB": x and y are parts 3 and 4) and lines and rectangles ("BVL": x, y,
+    // width and height are parts 1..4) are placed in the same pixels.
+    const auto rescaleParts = [&](const QString& tag, int count, int first, int last) {
+        for (int n = 1; n <= count; ++n) {
+            const QString value = file.options.value(tag, n);
+            if (value.isEmpty())
+                continue;
+            QStringList parts = value.split(u'\t');
+            for (int i = first; i <= last && i < parts.size(); ++i) {
+                bool ok = false;
+                const int v = parts.at(i).trimmed().toInt(&ok);
+                if (ok)
+                    parts[i] = QString::number(scaledPosition(v, stored, screenDpi));
+            }
+            file.options.SetData(tag, n, parts.join(u'\t'));
+        }
+    };
+    rescaleParts(QStringLiteral("FLB"), 29, 3, 4);
+    rescaleParts(QStringLiteral("BVL"), 30, 1, 4);
     BackgroundPicture picture = BackgroundPicture::read(file.options);
     if (picture.style == BackgroundPicture::Manual) {
         picture.top = scaledPosition(picture.top, stored, screenDpi);

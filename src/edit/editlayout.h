@@ -16,7 +16,8 @@ namespace editlayout {
 int scaledPosition(int value, int storedDpi, int screenDpi);
 
 /// Rescales every stored position and width of the edit screen (field positions, the button
-/// widths of memo and picture fields, a manually placed background picture) from the
+/// widths of memo and picture fields, free labels, lines and rectangles, a manually placed
+/// background picture) from the
 /// resolution the file records to `screenDpi`, and records `screenDpi` in the header. False,
 /// changing nothing, when the file records no resolution (0 or 1) or the same one.
 bool rescaleToScreen(AddressFile& file, int screenDpi);

@@ -126,6 +126,75 @@ QString FreeLabel::format() const
     return p.join(u'\t');
 }
 
+std::vector<TabPage> TabPage::readAll(const AddressFile& file)
+{
+    std::vector<TabPage> pages;
+    for (int tab : pageNumbers(file)) {
+        TabPage p;
+        p.tab = tab;
+        p.caption = file.options.part(kPageTag, tab, 0).section(u';', 0, 0);
+        p.visibility = file.options.part(kPageTag, tab, 1).trimmed().toInt() & kVisibilityMask;
+        pages.push_back(p);
+    }
+    return pages;
+}
+
+bool storePages(AddressFile& file, const std::vector<TabPage>& pages)
+{
+    if (pages.size() == 1)
+        return false;
+    const QString placeTag = QStringLiteral("TSC");
+    const std::vector<int> before = pageNumbers(file);
+    std::map<int, QString> entries;
+    std::map<int, QStringList> placements; // without the leading stride
+    for (int tab : before) {
+        entries[tab] = file.options.value(kPageTag, tab);
+        QStringList items = file.options.value(placeTag, tab).split(u';', Qt::SkipEmptyParts);
+        if (!items.isEmpty())
+            items.removeFirst();
+        placements[tab] = items;
+    }
+    const QString option = file.options.value(kPageListTag, 0).section(u';', 0, 0);
+    for (int tab = 0; tab <= 255; ++tab) {
+        file.options.DelData(kPageTag, tab);
+        file.options.DelData(placeTag, tab);
+    }
+    if (pages.size() < 2) {
+        file.options.DelData(kPageListTag, 0);
+        return true;
+    }
+    const int count = std::min<int>(int(pages.size()), TabPage::kMaxPages);
+    // The fields of pages that are gone (or cut off) go to the first page.
+    QStringList homeless;
+    for (int tab : before) {
+        const bool kept = std::any_of(pages.begin(), pages.begin() + count,
+                                      [tab](const TabPage& p) { return p.tab == tab; });
+        if (!kept)
+            homeless += placements[tab];
+    }
+    QStringList list{option.isEmpty() ? QStringLiteral("0") : option};
+    for (int i = 0; i < count; ++i) {
+        const TabPage& p = pages[size_t(i)];
+        const int n = i + 1;
+        QStringList parts = p.tab > 0 ? entries[p.tab].split(u'\t') : QStringList();
+        while (parts.size() < 3)
+            parts << QString();
+        const QString hint = TMynData::unescapePart(parts.at(0)).section(u';', 1);
+        parts[0] = TMynData::escapePart(hint.isEmpty() ? p.caption : p.caption + u';' + hint);
+        parts[1] = QString::number((parts.at(1).trimmed().toInt() & ~TabPage::kVisibilityMask) |
+                                   (p.visibility & TabPage::kVisibilityMask));
+        file.options.SetData(kPageTag, n, parts.join(u'\t'));
+        QStringList items = p.tab > 0 ? placements[p.tab] : QStringList();
+        if (i == 0)
+            items += homeless;
+        if (!items.isEmpty())
+            file.options.SetData(placeTag, n, QStringLiteral("2;") + items.join(u';') + u';');
+        list << QString::number(n);
+    }
+    file.options.SetData(kPageListTag, 0, list.join(u';') + u';');
+    return true;
+}
+
 Settings Settings::read(const AddressFile& file)
 {
     Settings s;
@@ -152,6 +221,8 @@ bool Settings::store(AddressFile& file) const
         if (!file.options.value(kPageTag, tab).isEmpty())
             file.options.SetPart(kPageTag, tab, colour.trimmed(), 2);
     picture.store(file.options);
+    if (pages)
+        storePages(file, *pages);
     for (int n = 1; n <= FreeLabel::kMaxLabels; ++n) {
         const auto it = std::find_if(labels.begin(), labels.end(),
                                      [n](const FreeLabel& l) { return l.number == n; });

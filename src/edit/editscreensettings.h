@@ -56,6 +56,25 @@ struct FreeLabel
     QString format() const;
 };
 
+/// One tab page of the edit screen as the page list offers it.
+struct TabPage
+{
+    static constexpr int kMaxPages = 10;
+    static constexpr int kVisibilityMask = 0x0F; // 0 always, 1 hidden, 2 edit, 3 query form
+
+    int tab = 0; // its number now; 0 for a new page
+    QString caption;
+    int visibility = 0;
+
+    static std::vector<TabPage> readAll(const AddressFile& file);
+};
+
+/// Writes the page list: the pages are numbered 1.. in the order given (at most 10), keep
+/// their hint, colour and placement list, and the fields of a page that is gone move to the
+/// first page. Fewer than two pages remove every tab page entry. False, changing nothing,
+/// for a list of exactly one page (tab pages need two names at least).
+bool storePages(AddressFile& file, const std::vector<TabPage>& pages);
+
 struct Settings
 {
     FontRecord font;
@@ -65,6 +84,8 @@ struct Settings
     std::map<int, QString> pageBackgrounds; // per tab number, item 2 of "TBB"
     editlayout::BackgroundPicture picture;
     std::vector<FreeLabel> labels;
+    /// A changed page list ("Tabbladen"); none leaves the pages as they are.
+    std::optional<std::vector<TabPage>> pages;
 
     static Settings read(const AddressFile& file);
     /// Writes everything back; labels no longer listed are deleted. True when anything in the

@@ -22,6 +22,7 @@ namespace {
 constexpr int kRecordIdField = 255;
 constexpr quint32 kAutoFontSize = 0x800;
 constexpr quint32 kTotalsLine = 0x40000;
+constexpr quint32 kColumnGroups = 0x10000;
 constexpr int kMemoType = 10;
 constexpr int kPictureType = 11;
 constexpr double kPictureMm = 20;           // the picture box of a list cell
@@ -320,7 +321,7 @@ void ListPrinter::startPage(TPrintObject& po, bool first)
     po.lineWidthH = savedWidth;
 }
 
-void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
+bool ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed, bool mustFit)
 {
     const ListPrintSettings& s = m_settings;
     const int lineHeight = po.GetLineHeightPixels();
@@ -333,17 +334,18 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
         int qrSide = 0;
         QImage picture;
     };
-    std::vector<Cell> cells(po.columns.size());
+    const std::vector<PrintColumn>& measured = m_grouped ? m_allColumns : po.columns;
+    std::vector<Cell> cells(measured.size());
     int single = lineHeight;
     int lineCount = 1;
     // A column that starts past the right margin prints nothing, so it must not make the row
     // taller either.
     const int edge = po.TotalPageWidthPixels - po.RightMargin - po.LeftMargin;
-    for (size_t i = 1; i < po.columns.size(); ++i) {
-        const PrintColumn& c = po.columns[i];
+    for (size_t i = 1; i < measured.size(); ++i) {
+        const PrintColumn& c = measured[i];
         Cell& cell = cells[i];
         cell.font = s.font;
-        if (c.X >= edge)
+        if (!m_grouped && c.X >= edge)
             continue;
         const int f = c.Knr;
         if (isQrField(m_file, f)) {
@@ -383,6 +385,8 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
         lineCount = qMax(lineCount, int(cell.lines.size()));
     }
     const int total = qMax(single, lineCount * lineHeight);
+    if (mustFit && m_rowsOnPage > 0 && po.LastYPosition + total > po.pageBottom())
+        return false;
     const bool shading = !(s.options & TPrintObject::kNoShading);
     const QColor grey(po.GraySet, po.GraySet, po.GraySet);
     const int light = int(std::lround((100 - s.shadingPercent / 2.0) * 2.55));
@@ -404,7 +408,7 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
                 if (fill)
                     po.ShadeCell(col, *fill, height);
             }
-            const Cell& cell = cells[i];
+            const Cell& cell = cells[m_grouped ? size_t(m_groupFirst) + i - 1 : i];
             const PrintColumn& c = po.columns[i];
             if (!cell.picture.isNull()) {
                 if (from > 0)
@@ -447,7 +451,8 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
         }
         po.LastYPosition = top + height;
     };
-    if (lineCount > 1 && single <= lineHeight && po.LastYPosition + total > po.pageBottom()) {
+    if (!m_grouped && lineCount > 1 && single <= lineHeight &&
+        po.LastYPosition + total > po.pageBottom()) {
         // A row of several lines that does not fit goes on at its next line on the next
         // page, below the titles; a fresh page always takes at least one line.
         int from = 0;
@@ -468,7 +473,7 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
     } else {
         // A row that does not fit goes to the next page, unless the page has no row yet:
         // then it prints here, cut off at the bottom, instead of pushing blank pages for ever.
-        if (m_rowsOnPage > 0 && po.LastYPosition + total > po.pageBottom())
+        if (!m_grouped && m_rowsOnPage > 0 && po.LastYPosition + total > po.pageBottom())
             startPage(po, false);
         drawPart(0, lineCount, total);
     }
@@ -476,6 +481,94 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
     po.BottomOfList = po.LastYPosition - po.lineWidthH;
     po.LastYPosition += po.LineSpace;
     ++m_rowsOnPage;
+    return true;
+}
+
+std::vector<std::pair<int, int>> ListPrinter::columnGroups(const TPrintObject& po) const
+{
+    std::vector<std::pair<int, int>> groups;
+    const int last = int(po.columns.size()) - 1;
+    if (last < 1)
+        return groups;
+    const bool framed =
+        (m_settings.options & TPrintObject::kVerticalLines) || m_settings.theme != 0;
+    const int room =
+        po.TotalPageWidthPixels - po.LeftMargin - po.RightMargin - (framed ? po.ColumnSpace : 0);
+    int first = 1;
+    for (int i = 2; i <= last; ++i) {
+        const int shift = po.columns[size_t(first)].X - po.columns[1].X;
+        const PrintColumn& c = po.columns[size_t(i)];
+        if (c.X - shift + c.Width > room) {
+            groups.emplace_back(first, i - 1);
+            first = i;
+        }
+    }
+    groups.emplace_back(first, last);
+    return groups;
+}
+
+int ListPrinter::runGroups(TPrintObject& po, PrintCanvas& canvas, bool dry,
+                           const std::vector<std::pair<int, int>>& groups)
+{
+    const ListPrintSettings& s = m_settings;
+    const bool framed = (s.options & TPrintObject::kVerticalLines) || s.theme != 0;
+    m_allColumns = po.columns;
+    m_grouped = true;
+    const auto useGroup = [&](size_t g) {
+        const auto [first, last] = groups[g];
+        const int shift = m_allColumns[size_t(first)].X - m_allColumns[1].X;
+        po.columns.assign(1, PrintColumn());
+        for (int i = first; i <= last; ++i) {
+            PrintColumn c = m_allColumns[size_t(i)];
+            c.X -= shift;
+            po.columns.push_back(c);
+        }
+        po.TotalWidth =
+            po.columns.back().X + po.columns.back().Width + (framed ? po.ColumnSpace : 0);
+        m_groupFirst = first;
+        po.PageSuffix = QString(QChar(char16_t(u'a' + g)));
+    };
+    const int groupCount = int(groups.size());
+    po.AantalPaginas = dry ? 0 : m_countedPages / groupCount;
+    int pages = 0;
+    int rowPage = 0;
+    size_t next = 0;
+    const int total = int(m_records.size());
+    do {
+        ++rowPage;
+        size_t end = next;
+        for (int g = 0; g < groupCount; ++g) {
+            if (pages > 0) {
+                po.BottomOfList = po.LastYPosition;
+                po.DrawColumnLines(1, int(po.columns.size()) - 1);
+                po.NewPage();
+            }
+            useGroup(size_t(g));
+            po.PagNum = rowPage;
+            startPage(po, true); // every group page shows its column titles
+            ++pages;
+            if (g == 0) {
+                // The first group decides which rows the page holds; the others repeat them.
+                while (end < m_records.size() && printRow(po, m_records[end], int(end) + 1, true)) {
+                    ++end;
+                    if (m_progress && !m_progress(int(end), total))
+                        return -1;
+                }
+            } else {
+                for (size_t i = next; i < end; ++i)
+                    printRow(po, m_records[i], int(i) + 1, true);
+            }
+            if (end >= m_records.size() && (s.options & kTotalsLine))
+                printTotals(po);
+        }
+        next = end;
+    } while (next < m_records.size());
+    po.BottomOfList = po.LastYPosition;
+    po.DrawColumnLines(1, int(po.columns.size()) - 1);
+    m_grouped = false;
+    if (!dry && !canvas.finish())
+        return -1;
+    return pages;
 }
 
 TotalsScope ListPrinter::totalsScope() const
@@ -534,6 +627,14 @@ int ListPrinter::run(PrintCanvas& canvas, bool dry)
         m_fitted = true;
     }
     m_tooWide = po.TotalWidth > po.TotalPageWidthPixels - po.LeftMargin - po.RightMargin;
+    if (s.options & kColumnGroups) {
+        const auto groups = columnGroups(po);
+        if (groups.size() > 1) {
+            m_tooWide = false;
+            po.StartProefPrint(dry);
+            return runGroups(po, canvas, dry, groups);
+        }
+    }
     po.StartProefPrint(dry);
     po.AantalPaginas = dry ? 0 : m_countedPages;
     po.PagNum = 1;

@@ -15,6 +15,7 @@ class FormulaEngine;
 class MemoStore;
 class PrintImageProvider;
 class TPrintObject;
+struct PrintColumn;
 
 /// A stored font as the print jobs use it; an unnamed or implausibly sized one takes the
 /// family or size of `fallback`.
@@ -88,7 +89,16 @@ private:
     /// Sizes the list font so that the columns fill the printable width.
     void autoFit(TPrintObject& po);
     void startPage(TPrintObject& po, bool first);
-    void printRow(TPrintObject& po, int recordIndex, int printed);
+    /// Prints one record's row; with `mustFit` (column groups) a row that does not fit on a
+    /// page that has rows already is not printed and false returned.
+    bool printRow(TPrintObject& po, int recordIndex, int printed, bool mustFit = false);
+    /// The columns split into groups that each fit the printable width: first and last
+    /// column of each.
+    std::vector<std::pair<int, int>> columnGroups(const TPrintObject& po) const;
+    /// Prints the groups side by side: each page of rows once per group, the same rows on
+    /// each; returns the pages printed.
+    int runGroups(TPrintObject& po, PrintCanvas& canvas, bool dry,
+                  const std::vector<std::pair<int, int>>& groups);
     /// The line of column totals under the list.
     void printTotals(TPrintObject& po);
     bool isPictureColumn(int field) const;
@@ -109,6 +119,11 @@ private:
     int m_countedPages = 0;
     bool m_fitted = false;
     bool m_tooWide = false;
+    // While printing column groups: all columns (rows measure over all of them, so that
+    // each group's page holds the same rows) and the first column of the group shown.
+    bool m_grouped = false;
+    std::vector<PrintColumn> m_allColumns;
+    int m_groupFirst = 1;
     int m_rowsOnPage = 0;
     QString m_date;
     QString m_fileName;

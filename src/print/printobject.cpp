@@ -301,7 +301,7 @@ void TPrintObject::PrintExtraInfo(const QString& fileName, const QString& ownTex
     if (LijstOpties & kPageNumbers) {
         if (!right.isEmpty())
             right += QStringLiteral("   ");
-        right += QString::number(PagNum) + u'/' +
+        right += QString::number(PagNum) + PageSuffix + u'/' +
                  (AantalPaginas > 0 ? QString::number(AantalPaginas) : QStringLiteral("?"));
     }
     if (!right.isEmpty())

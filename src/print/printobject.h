@@ -66,6 +66,9 @@ public:
     int LineSpace = 0;
     int GraySet = 255;
     int PagNum = 1, AantalPaginas = 0;
+    /// The column group's letter after the page number ("2b") when a list is split into
+    /// groups of columns.
+    QString PageSuffix;
     bool DoPrint = true;
     bool PrtV = true;
     ListTheme theme = ListTheme::None;

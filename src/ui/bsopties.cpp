@@ -70,12 +70,21 @@ TBSopties::TBSopties(AddressFile& file, MessageAsker* asker, QWidget* parent)
     setWindowTitle(QStringLiteral("Bewerkscherm instellingen"));
     m_pages->addTab(makeScreenPage(), QStringLiteral("Bewerkscherm"));
     m_pages->addTab(makeLabelPage(), QStringLiteral("Extra tekstlabels"));
+    m_pages->addTab(makeTabPage(), QStringLiteral("Tabbladen"));
     m_pages->addTab(makeButtonPage(), QStringLiteral("Bewerkscherm knoppen"));
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("&Annuleren"), QDialogButtonBox::RejectRole);
     buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole)->setEnabled(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        // One page name is no set of pages.
+        if (m_settings.pages && m_settings.pages->size() == 1) {
+            if (m_asker)
+                ShowMessageCode(*m_asker, int(MessageCode::TooFewTabNames));
+            return;
+        }
+        accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
@@ -333,6 +342,109 @@ QWidget* TBSopties::makeButtonPage()
     layout->addWidget(group);
     layout->addStretch();
     return page;
+}
+
+QWidget* TBSopties::makeTabPage()
+{
+    auto* page = new QWidget;
+    auto* box = new QGroupBox(QStringLiteral(" Bewerkscherm tabbladen "), page);
+    auto* outer = new QVBoxLayout(page);
+    outer->addWidget(box);
+    auto* grid = new QGridLayout(box);
+    m_tabList = new QListWidget(box);
+    m_tabName = new QLineEdit(box);
+    m_tabName->setPlaceholderText(QStringLiteral("Naam tabblad"));
+    m_tabName->setMaxLength(80);
+    m_tabUse = new QComboBox(box);
+    m_tabUse->addItems({QStringLiteral("Normaal"), QStringLiteral("Verbergen"),
+                        QStringLiteral("Bewerkscherm"), QStringLiteral("Zoek/Selectie")});
+    auto* add = new QPushButton(QStringLiteral("Item Toevoegen"), box);
+    auto* remove = new QPushButton(QStringLiteral("Item Verwijderen"), box);
+    auto* up = new QPushButton(QStringLiteral("Omhoog"), box);
+    auto* down = new QPushButton(QStringLiteral("Omlaag"), box);
+    grid->addWidget(m_tabList, 0, 0, 6, 1);
+    grid->addWidget(m_tabName, 0, 1);
+    grid->addWidget(m_tabUse, 1, 1);
+    grid->addWidget(add, 2, 1);
+    grid->addWidget(remove, 3, 1);
+    grid->addWidget(up, 4, 1);
+    grid->addWidget(down, 5, 1);
+    connect(m_tabList, &QListWidget::currentRowChanged, this, [this](int row) {
+        const std::vector<editscreen::TabPage>& pages = editedPages();
+        if (row < 0 || row >= int(pages.size()))
+            return;
+        const QSignalBlocker block(m_tabUse);
+        m_tabName->setText(pages[size_t(row)].caption);
+        m_tabUse->setCurrentIndex(qBound(0, pages[size_t(row)].visibility, 3));
+    });
+    connect(m_tabName, &QLineEdit::editingFinished, this, [this] {
+        const int row = m_tabList->currentRow();
+        const QString name = m_tabName->text().trimmed();
+        if (row >= 0 && !name.isEmpty() && name != editedPages()[size_t(row)].caption) {
+            editedPages()[size_t(row)].caption = name;
+            showTabs();
+        }
+    });
+    connect(m_tabUse, &QComboBox::currentIndexChanged, this, [this](int use) {
+        const int row = m_tabList->currentRow();
+        if (row >= 0 && row < int(editedPages().size()))
+            editedPages()[size_t(row)].visibility = use;
+    });
+    connect(add, &QPushButton::clicked, this, [this] {
+        const QString name = m_tabName->text().trimmed();
+        std::vector<editscreen::TabPage>& pages = editedPages();
+        if (name.isEmpty() || int(pages.size()) >= editscreen::TabPage::kMaxPages) {
+            QApplication::beep();
+            return;
+        }
+        editscreen::TabPage page;
+        page.caption = name;
+        page.visibility = m_tabUse->currentIndex();
+        pages.push_back(page);
+        showTabs();
+        m_tabList->setCurrentRow(int(pages.size()) - 1);
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        const int row = m_tabList->currentRow();
+        std::vector<editscreen::TabPage>& pages = editedPages();
+        if (row < 0 || row >= int(pages.size()))
+            return;
+        pages.erase(pages.begin() + row);
+        showTabs();
+    });
+    const auto move = [this](int step) {
+        const int row = m_tabList->currentRow();
+        std::vector<editscreen::TabPage>& pages = editedPages();
+        const int to = row + step;
+        if (row < 0 || to < 0 || to >= int(pages.size()))
+            return;
+        std::swap(pages[size_t(row)], pages[size_t(to)]);
+        showTabs();
+        m_tabList->setCurrentRow(to);
+    };
+    connect(up, &QPushButton::clicked, this, [move] { move(-1); });
+    connect(down, &QPushButton::clicked, this, [move] { move(1); });
+    showTabs();
+    return page;
+}
+
+std::vector<editscreen::TabPage>& TBSopties::editedPages()
+{
+    if (!m_settings.pages)
+        m_settings.pages = editscreen::TabPage::readAll(m_file);
+    return *m_settings.pages;
+}
+
+void TBSopties::showTabs()
+{
+    const std::vector<editscreen::TabPage> pages =
+        m_settings.pages ? *m_settings.pages : editscreen::TabPage::readAll(m_file);
+    const QSignalBlocker block(m_tabList);
+    const int row = m_tabList->currentRow();
+    m_tabList->clear();
+    for (const editscreen::TabPage& p : pages)
+        m_tabList->addItem(p.caption);
+    m_tabList->setCurrentRow(std::min(row, m_tabList->count() - 1));
 }
 
 bool TBSopties::Open()

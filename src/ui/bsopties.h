@@ -40,6 +40,9 @@ public:
     bool removeLabel();
     QLineEdit* labelText() const { return m_labelText; }
     QListWidget* labelList() const { return m_labelList; }
+    /// "Tabbladen": the page names as the list shows them.
+    QListWidget* tabList() const { return m_tabList; }
+    QLineEdit* tabName() const { return m_tabName; }
     QLineEdit* pictureFile() const { return m_pictureFile; }
     QComboBox* pictureStyle() const { return m_pictureStyle; }
 
@@ -47,6 +50,9 @@ private:
     QWidget* makeScreenPage();
     QWidget* makeLabelPage();
     QWidget* makeButtonPage();
+    QWidget* makeTabPage();
+    void showTabs();
+    std::vector<editscreen::TabPage>& editedPages();
     void showFont();
     void showBackground();
     void backgroundChanged();
@@ -90,6 +96,9 @@ private:
     QComboBox* m_labelStyle;
     QComboBox* m_labelUse;
     QPushButton* m_labelColour;
+    QListWidget* m_tabList;
+    QLineEdit* m_tabName;
+    QComboBox* m_tabUse;
     QList<QCheckBox*> m_buttons; // tool-bar buttons shown, in the order of their bits
     QCheckBox* m_gradient;
 };

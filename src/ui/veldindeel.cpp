@@ -31,6 +31,30 @@
 
 namespace {
 
+/// The one flag-byte option some types show: its caption, hint and bit.
+struct TypeOption
+{
+    const char* text;
+    const char* hint;
+    quint8 bit;
+};
+
+const TypeOption* typeOptionOf(int type)
+{
+    static const TypeOption kOnlyYes{"&Toon alleen \"J\" in lijst",
+                                     "Alleen \"J\" wordt weergegeven in de lijst", 0x20};
+    static const TypeOption kShowPicture{"Afbeelding tonen", "Afbeelding op bewerkscherm tonen",
+                                         0x04};
+    static const TypeOption kCounterFix{"Volg Nr Correctie", "", 0x04};
+    if ((type >= 1 && type <= 6) || type == 99)
+        return &kOnlyYes;
+    if (type == 11)
+        return &kShowPicture;
+    if (type == 30 || type == 31)
+        return &kCounterFix;
+    return nullptr;
+}
+
 enum Column
 {
     NameColumn = 0,
@@ -82,6 +106,7 @@ TVeldIndeel::TVeldIndeel(const AddressFile& file, MessageAsker* asker, QWidget* 
       m_lower(new QCheckBox(QStringLiteral("&Kleine letters"), m_options)),
       m_capital(new QCheckBox(QStringLiteral("Eerste letter = Hoofdletter"), m_options)),
       m_fileLink(new QCheckBox(QStringLiteral("Op te &Starten bestand"), m_options)),
+      m_typeOption(new QCheckBox(m_options)),
       m_dateFormatLabel(new QLabel(QStringLiteral("Datumnotatie"), m_options)),
       m_dateFormat(new QComboBox(m_options)),
       m_barcodeLabel(new QLabel(QStringLiteral("Streepjescode"), m_options)),
@@ -129,7 +154,7 @@ TVeldIndeel::TVeldIndeel(const AddressFile& file, MessageAsker* asker, QWidget* 
     auto* optionLayout = new QFormLayout(m_options);
     optionLayout->addRow(m_optionsTitle);
     for (QCheckBox* box : {m_hidden, m_unique, m_global, m_sorted, m_max32, m_seconds, m_general,
-                           m_upper, m_lower, m_capital, m_fileLink})
+                           m_upper, m_lower, m_capital, m_fileLink, m_typeOption})
         optionLayout->addRow(box);
     optionLayout->addRow(m_dateFormatLabel, m_dateFormat);
     optionLayout->addRow(m_barcodeLabel, m_barcode);
@@ -192,7 +217,8 @@ TVeldIndeel::TVeldIndeel(const AddressFile& file, MessageAsker* asker, QWidget* 
         if (index.isValid())
             showTypeMenu(index.row(), m_table->viewport()->mapToGlobal(pos));
     });
-    for (QCheckBox* box : {m_hidden, m_unique, m_sorted, m_max32, m_seconds, m_general, m_fileLink})
+    for (QCheckBox* box :
+         {m_hidden, m_unique, m_sorted, m_max32, m_seconds, m_general, m_fileLink, m_typeOption})
         connect(box, &QCheckBox::toggled, this, &TVeldIndeel::optionChanged);
     for (QCheckBox* box : {m_upper, m_lower, m_capital})
         connect(box, &QCheckBox::toggled, this, [this, box] { caseChanged(box); });
@@ -534,6 +560,13 @@ void TVeldIndeel::showOptions()
     m_capital->setChecked((plainText || type == 7) && (flags(d) & kCapitalBit));
     m_fileLink->setVisible(plainText || type == 7);
     m_fileLink->setChecked(flags(d) & kFileLinkBit);
+    const TypeOption* option = typeOptionOf(type);
+    m_typeOption->setVisible(option);
+    if (option) {
+        m_typeOption->setText(QString::fromUtf8(option->text));
+        m_typeOption->setToolTip(QString::fromUtf8(option->hint));
+        m_typeOption->setChecked(flags(d) & option->bit);
+    }
     m_dateFormatLabel->setVisible(type == 33);
     m_dateFormat->setVisible(type == 33);
     m_dateFormat->setCurrentIndex(qBound(0, d.u8(FieldDef::DisplayOff) & kDateOrderMask, 5));
@@ -591,6 +624,8 @@ void TVeldIndeel::optionChanged()
     }
     if (m_fileLink->isVisible())
         setFlag(d, kFileLinkBit, m_fileLink->isChecked());
+    if (const TypeOption* option = typeOptionOf(type))
+        setFlag(d, option->bit, m_typeOption->isChecked());
     if (type == 33)
         d.setU8(FieldDef::DisplayOff, quint8((d.u8(FieldDef::DisplayOff) & ~kDateOrderMask) |
                                              (m_dateFormat->currentIndex() & kDateOrderMask)));

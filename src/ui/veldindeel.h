@@ -85,6 +85,7 @@ private:
     QCheckBox* m_lower;
     QCheckBox* m_capital;
     QCheckBox* m_fileLink;
+    QCheckBox* m_typeOption; // the flag-byte option of a few types; text and bit by type
     QLabel* m_dateFormatLabel;
     QComboBox* m_dateFormat;
     QLabel* m_barcodeLabel;

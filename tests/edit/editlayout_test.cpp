@@ -51,8 +51,16 @@ TEST(EditLayout, RescaleToScreenMovesEveryStoredPosition)
     manual.height = 200;
     manual.fileName = QStringLiteral("achtergrond.png");
     manual.store(f->options);
+    f->options.SetData(QStringLiteral("FLB"), 2,
+                       QStringLiteral("8\t\t\t100\t50\t0\t0\t0\t0\tTitel 10"));
+    f->options.SetData(QStringLiteral("BVL"), 1, QStringLiteral("1\t10\t20\t300\t100\t0\t0\t"));
 
     ASSERT_TRUE(editlayout::rescaleToScreen(*f, 120));
+    // Labels and shapes move with the fields; the label's size and text stay.
+    EXPECT_EQ(f->options.value(QStringLiteral("FLB"), 2),
+              QStringLiteral("8\t\t\t130\t65\t0\t0\t0\t0\tTitel 10"));
+    EXPECT_EQ(f->options.value(QStringLiteral("BVL"), 1),
+              QStringLiteral("1\t13\t26\t390\t130\t0\t0\t"));
     EXPECT_EQ(f->fields.at(1).u16(FieldDef::PosXOff), 130);
     EXPECT_EQ(f->fields.at(1).u16(FieldDef::PosYOff), 260);
     // "Not placed" stays not placed.

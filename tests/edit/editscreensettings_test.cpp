@@ -80,3 +80,46 @@ TEST(EditScreenSettings, StoreWritesWhatTheDialogEditsAndKeepsTheRest)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EditScreenSettings, PageListRenumbersAndRehomesFields)
+{
+    auto f = makeTestFile({0}, 0);
+    f->options.SetData(QStringLiteral("sTBB"), 0, QStringLiteral("1;4;7;9;"));
+    f->options.SetData(QStringLiteral("TBB"), 4, QStringLiteral("Adres;de hint\t0\t$00FFFFFF"));
+    f->options.SetData(QStringLiteral("TBB"), 7, QStringLiteral("Weg\t2\t"));
+    f->options.SetData(QStringLiteral("TBB"), 9, QStringLiteral("Overig\t0\t"));
+    f->options.SetData(QStringLiteral("TSC"), 4, QStringLiteral("2;1;10;20;"));
+    f->options.SetData(QStringLiteral("TSC"), 7, QStringLiteral("2;2;30;40;"));
+    std::vector<editscreen::TabPage> pages = editscreen::TabPage::readAll(*f);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[1].visibility, 2);
+
+    // Page 7 goes, 9 comes first and is renamed, a new page ends the list.
+    std::vector<editscreen::TabPage> edited = {pages[2], pages[0], {}};
+    edited[0].caption = QStringLiteral("Extra");
+    edited[0].visibility = 3;
+    edited[2].caption = QStringLiteral("Nieuw");
+    ASSERT_TRUE(editscreen::storePages(*f, edited));
+    const TMynData& o = f->options;
+    EXPECT_EQ(o.value(QStringLiteral("sTBB"), 0), QStringLiteral("1;1;2;3;"));
+    EXPECT_EQ(o.value(QStringLiteral("TBB"), 1), QStringLiteral("Extra\t3\t"));
+    EXPECT_EQ(o.value(QStringLiteral("TBB"), 2), QStringLiteral("Adres;de hint\t0\t$00FFFFFF"));
+    EXPECT_EQ(o.value(QStringLiteral("TBB"), 3), QStringLiteral("Nieuw\t0\t"));
+    // The field of the page that went is on the first page now.
+    EXPECT_EQ(o.value(QStringLiteral("TSC"), 1), QStringLiteral("2;2;30;40;"));
+    EXPECT_EQ(o.value(QStringLiteral("TSC"), 2), QStringLiteral("2;1;10;20;"));
+    for (int gone : {4, 7, 9})
+        EXPECT_TRUE(o.value(QStringLiteral("TBB"), gone).isEmpty()) << gone;
+
+    // One page is no set of pages: refused; none removes them all.
+    EXPECT_FALSE(editscreen::storePages(*f, {edited[0]}));
+    EXPECT_EQ(o.value(QStringLiteral("sTBB"), 0), QStringLiteral("1;1;2;3;"));
+    ASSERT_TRUE(editscreen::storePages(*f, {}));
+    EXPECT_TRUE(o.value(QStringLiteral("sTBB"), 0).isEmpty());
+    EXPECT_TRUE(o.value(QStringLiteral("TBB"), 1).isEmpty());
+    EXPECT_TRUE(o.value(QStringLiteral("TSC"), 2).isEmpty());
+}
+
+} // namespace

@@ -188,3 +188,57 @@ TEST(PrintSources, a_list_row_longer_than_the_page_goes_on_at_its_next_line)
     EXPECT_EQ(printed.size(), 160);
     EXPECT_EQ(titles, pages) << "each page of the row starts with the titles";
 }
+
+TEST(PrintSources, column_groups_print_the_same_rows_on_each_groups_page)
+{
+    // Four columns of 300 pixels: two fit the page, so they print as groups a and b.
+    auto file = makeTestFile({0, 0, 0, 0}, 150);
+    const QString letters = QStringLiteral("ABCD");
+    for (int f = 1; f <= 4; ++f)
+        file->fields.at(f).setWidth(40);
+    for (int i = 1; i <= 150; ++i)
+        for (int f = 1; f <= 4; ++f)
+            file->records.RecordAt(i).SetVeldStr(
+                f, letters.at(f - 1) + QStringLiteral("%1").arg(i, 3, 10, QChar(u'0')) +
+                       QString(26, letters.at(f - 1).toLower()));
+    ListPrintSettings s = ListPrintSettings::fromFile(*file);
+    s.topMm = s.bottomMm = s.leftMm = s.rightMm = 10;
+    s.options = 0x10000 | 0x4; // column groups, page numbers
+    s.fields = {1, 2, 3, 4};
+    ListPrinter printer(*file, s, allRecords(*file));
+    RecordingCanvas canvas;
+    const int pages = printBoth(printer, canvas);
+    ASSERT_GE(pages, 4);
+    ASSERT_EQ(pages % 2, 0);
+    EXPECT_FALSE(printer.tooWide());
+
+    const auto tops = [&](int page, QChar letter) {
+        std::vector<int> out;
+        for (const auto& op : canvas.ops(Kind::Text))
+            if (op.page == page && op.text.startsWith(letter) && op.text.size() == 30)
+                out.push_back(op.rect.top());
+        return out;
+    };
+    // The real pass starts after the dry run's pages.
+    const int firstReal = canvas.pages() - pages;
+    for (int p = 0; p < pages; p += 2) {
+        SCOPED_TRACE(p);
+        const auto a = tops(firstReal + p, u'A');
+        ASSERT_FALSE(a.empty());
+        EXPECT_EQ(tops(firstReal + p + 1, u'C'), a) << "group b repeats the rows of group a";
+        EXPECT_TRUE(tops(firstReal + p, u'C').empty());
+    }
+    int lastColumn = 0;
+    QStringList numbers;
+    for (const auto& op : canvas.ops(Kind::Text)) {
+        if (op.page < firstReal)
+            continue;
+        lastColumn += op.text.startsWith(u'D') && op.text.size() == 30 ? 1 : 0;
+        if (op.text.contains(u'/'))
+            numbers << op.text;
+    }
+    EXPECT_EQ(lastColumn, 150) << "no column is left off";
+    ASSERT_GE(numbers.size(), 2);
+    EXPECT_EQ(numbers[0], QStringLiteral("1a/%1").arg(pages / 2));
+    EXPECT_EQ(numbers[1], QStringLiteral("1b/%1").arg(pages / 2));
+}

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -209,6 +210,11 @@ TEST_F(EditScreenExtrasTest, settings_dialog_stores_and_the_screen_follows)
         dialog->pictureStyle()->setCurrentIndex(5); // "Originele afmeting"
         dialog->labelText()->setText(QStringLiteral("Welkom"));
         EXPECT_TRUE(dialog->addLabel());
+        // A third page "Notities".
+        ASSERT_EQ(dialog->tabList()->count(), 2);
+        dialog->tabName()->setText(QStringLiteral("Notities"));
+        uitest::withText<QPushButton>(dialog, "Item Toevoegen")->click();
+        EXPECT_EQ(dialog->tabList()->count(), 3);
         uitest::withText<QPushButton>(dialog, "&Ok")->click();
     });
     screen->editScreenSettings();
@@ -218,6 +224,27 @@ TEST_F(EditScreenExtrasTest, settings_dialog_stores_and_the_screen_follows)
         screen->findChildren<QLabel*>(QStringLiteral("backgroundPicture"));
     ASSERT_FALSE(pictures.isEmpty());
     EXPECT_EQ(pictures.front()->size(), QSize(40, 20));
+    ASSERT_EQ(screen->pageCount(), 3);
+    EXPECT_EQ(screen->pageCaption(2), QStringLiteral("Notities"));
+}
+
+TEST_F(EditScreenExtrasTest, one_page_name_is_refused_with_message_320)
+{
+    open();
+    uitest::whenModal([this](QWidget* w) {
+        auto* dialog = qobject_cast<TBSopties*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->tabList()->setCurrentRow(1);
+        uitest::withText<QPushButton>(dialog, "Item Verwijderen")->click();
+        asker.asked.clear();
+        uitest::withText<QPushButton>(dialog, "&Ok")->click();
+        ASSERT_EQ(asker.asked.size(), 1);
+        EXPECT_TRUE(asker.asked[0].text.startsWith(QStringLiteral("Er zijn minimaal 2 namen")));
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->reject();
+    });
+    screen->editScreenSettings();
+    EXPECT_EQ(screen->pageCount(), 2);
 }
 
 TEST_F(EditScreenExtrasTest, query_form_cancels_the_filter_when_asked)

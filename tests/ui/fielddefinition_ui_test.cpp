@@ -241,6 +241,8 @@ TEST_F(FieldDefinitionUiTest, per_type_options_and_the_read_only_switch)
         // One read-only switch per file.
         EXPECT_TRUE(dialog.offersReadOnlySwitch(4));
         dialog.setRowType(4, 99);
+        table->setCurrentCell(4, 0);
+        withText<QCheckBox>(&dialog, "&Toon alleen \"J\" in lijst")->setChecked(true);
         EXPECT_TRUE(dialog.offersReadOnlySwitch(4));
         EXPECT_FALSE(dialog.offersReadOnlySwitch(0));
     });
@@ -250,6 +252,7 @@ TEST_F(FieldDefinitionUiTest, per_type_options_and_the_read_only_switch)
     EXPECT_EQ(f.fields.at(3).u8(FieldDef::DisplayOff) & 0x0F, 2);
     EXPECT_TRUE(f.fields.at(4).u8(FieldDef::Flags65Off) & 0x80);
     EXPECT_EQ(f.fields.at(5).type(), 99);
+    EXPECT_TRUE(f.fields.at(5).flags1() & 0x20);
 }
 
 } // namespace
