@@ -9,6 +9,7 @@
 #include "money.h"
 #include "mystring.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -27,6 +28,10 @@ QString storedBreaksToCrLf(QString s)
 
 QString lineBreaksToStored(QString s)
 {
+    // Most values hold no break at all: one look at each character settles that.
+    if (std::none_of(s.cbegin(), s.cend(),
+                     [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\f'; }))
+        return s;
     // The order matters: CR LF before LF CR before the single characters.
     for (const char* b : {"\r\n", "\n\r", "\r", "\n", "\f"})
         if (s.contains(QLatin1String(b)))
@@ -237,11 +242,18 @@ QStringList TGegevens::textLines() const
 
 void TGegevens::setTextLines(const QStringList& lines)
 {
-    QStringList clean;
-    clean.reserve(lines.size());
+    // Straight into the UTF-8 text: no joined copy in between.
+    QByteArray bytes;
+    qsizetype size = 0;
     for (const QString& l : lines)
-        clean.append(lineBreaksToStored(l));
-    setText(clean.join(QStringLiteral("\r\n")).toUtf8());
+        size += l.size() + 2;
+    bytes.reserve(size + size / 2);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            bytes += "\r\n";
+        bytes += lineBreaksToStored(lines[i]).toUtf8();
+    }
+    setText(bytes);
 }
 
 int TGegevens::SetStrData(int line, const QString& text)

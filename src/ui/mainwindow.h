@@ -20,6 +20,7 @@
 
 class ExportDialog;
 class ImportDialog;
+class ImportMappingDialog;
 class HeaderPanel;
 class AddressFile;
 class FileCipher;
@@ -191,6 +192,12 @@ public:
     {
         m_importDialogHook = std::move(hook);
     }
+    /// Tests answer the field mapping dialog of an import through this instead of showing it;
+    /// with only the import dialog's hook set, the mapping is taken as it starts.
+    void setImportMappingHook(std::function<void(ImportMappingDialog&)> hook)
+    {
+        m_importMappingHook = std::move(hook);
+    }
     /// Tests answer the export dialog through this instead of showing it.
     void setExportDialogHook(std::function<void(ExportDialog&)> hook)
     {
@@ -353,6 +360,7 @@ private:
     PasswordPrompt m_passwordPrompt;
     std::function<void(ExportDialog&)> m_exportDialogHook;
     std::function<void(ImportDialog&)> m_importDialogHook;
+    std::function<void(ImportMappingDialog&)> m_importMappingHook;
 
     std::unique_ptr<AddressFile> m_file;
     std::unique_ptr<FileCipher> m_cipher;
