@@ -392,16 +392,16 @@ QString ExportValues::value(int index, int field)
 {
     if (field == 255 || !m_file.fields.isValid(field))
         return exportValue(m_file, index, field, m_logicAsText);
-    const int type = m_file.fields.at(field).type();
-    if (type != 33 && type != 35 && type != 36)
+    if (m_file.fields.at(field).type() != 33)
         return exportValue(m_file, index, field, m_logicAsText);
     // A date's text depends only on its stored value (and on settings and today, which stay
-    // the same during one export): each distinct date is formatted once.
+    // the same during one export): each distinct date is formatted once. Dates repeat (a
+    // century has 36,525 days); date-times with their minutes mostly do not, so they are
+    // not kept.
     const FieldValue v = m_file.records.RecordAt(index).VeldStr(field);
-    if (v.isEmpty())
+    if (v.isEmpty() || v.kind() != FieldValue::Kind::Text)
         return exportValue(m_file, index, field, m_logicAsText);
-    const Key key{field, v.kind() == FieldValue::Kind::Text ? v.toText() : QString(),
-                  v.kind() == FieldValue::Kind::Text ? 0 : v.toInteger()};
+    const Key key{field, v.toText()};
     const auto it = m_dates.constFind(key);
     if (it != m_dates.cend())
         return *it;

@@ -124,14 +124,10 @@ private:
     struct Key
     {
         int field;
-        QString text;
-        qint64 number;
+        QString text; // the stored date
         bool operator==(const Key&) const = default;
     };
-    friend size_t qHash(const Key& k, size_t seed)
-    {
-        return qHashMulti(seed, k.field, k.text, k.number);
-    }
+    friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.field, k.text); }
     static constexpr qsizetype kMaxCached = 200000;
     const AddressFile& m_file;
     bool m_logicAsText;
