@@ -715,6 +715,8 @@ bool TSDIAppForm::importText(QString text, const QString& path)
     ImportedSideFiles sideFiles(*m_file, m_openPath,
                                 path.isEmpty() ? QString() : QFileInfo(path).absolutePath());
     ImportMapping mapping(*m_file, read.table, sideFiles.available());
+    // The reading is done: its progress goes away while the user pairs fields.
+    progress.dialog().reset();
     {
         ImportMappingDialog mappingDialog(mapping, selectedCount() > 0, this);
         if (m_importMappingHook)
@@ -727,6 +729,7 @@ bool TSDIAppForm::importText(QString text, const QString& path)
     }
     AppendSettings append = mapping.settings();
     append.files = sideFiles.available() ? &sideFiles : nullptr;
+    progress.dialog().setValue(0);
     if (const QString wrong = importtarget::checkMapping(*m_file, read.table, append);
         !wrong.isEmpty())
         return failed(wrong);
