@@ -9,6 +9,7 @@
 #include "money.h"
 #include "mystring.h"
 
+#include <QStringEncoder>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -242,17 +243,26 @@ QStringList TGegevens::textLines() const
 
 void TGegevens::setTextLines(const QStringList& lines)
 {
-    // Straight into the UTF-8 text: no joined copy in between.
-    QByteArray bytes;
+    // Straight into the UTF-8 text: no joined copy and no copy per line in between.
+    // A line without breaks is shared, not copied, by lineBreaksToStored.
+    QStringList stored;
+    stored.reserve(lines.size());
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     qsizetype size = 0;
-    for (const QString& l : lines)
-        size += l.size() + 2;
-    bytes.reserve(size + size / 2);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            bytes += "\r\n";
-        bytes += lineBreaksToStored(lines[i]).toUtf8();
+    for (const QString& l : lines) {
+        stored.append(lineBreaksToStored(l));
+        size += utf8.requiredSpace(stored.back().size()) + 2;
     }
+    QByteArray bytes(size, Qt::Uninitialized);
+    char* out = bytes.data();
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (i > 0) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        out = utf8.appendToBuffer(out, stored[i]);
+    }
+    bytes.truncate(out - bytes.data());
     setText(bytes);
 }
 
