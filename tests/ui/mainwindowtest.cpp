@@ -17,6 +17,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -31,6 +32,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusTipEvent>
 #include <QTableView>
 #include <QTableWidget>
@@ -1344,6 +1346,24 @@ TEST_F(MainWindowTest, mapping_dialog_pairs_columns_and_merges_on_a_key)
     window.setImportMappingHook([](ImportMappingDialog& d) { d.reject(); });
     EXPECT_FALSE(window.OpenFile(csv));
     EXPECT_EQ(window.file()->records.recordCount(), before);
+}
+
+// The HTML export asks the height of pictures; the width follows it while automatic.
+TEST(ExportDialogHtml, picture_height_and_width)
+{
+    ExportDialog dialog(ExportFormat::Html, QStringLiteral("lijst.html"), false);
+    EXPECT_EQ(dialog.settings().pictureHeight, 24);
+    EXPECT_EQ(dialog.settings().pictureWidth, 0);
+    const QList<QSpinBox*> boxes = dialog.findChildren<QSpinBox*>();
+    ASSERT_EQ(boxes.size(), 2);
+    boxes[0]->setValue(40);
+    EXPECT_EQ(boxes[1]->value(), 40);
+    dialog.findChild<QCheckBox*>()->setChecked(false);
+    boxes[1]->setValue(60);
+    EXPECT_EQ(dialog.settings().pictureHeight, 40);
+    EXPECT_EQ(dialog.settings().pictureWidth, 60);
+    ExportDialog text(ExportFormat::Txt, QStringLiteral("lijst.txt"), false);
+    EXPECT_TRUE(text.findChildren<QSpinBox*>().isEmpty());
 }
 
 TEST_F(MainWindowTest, pasting_a_table_of_text_imports_it)
