@@ -2,6 +2,7 @@
 
 #include "core/addressfile.h"
 #include "exchange/textexport.h"
+#include "media/sidefiles.h"
 
 #include <QFileInfo>
 #include <unordered_set>
@@ -73,7 +74,7 @@ int runExport(const QStringList& args)
     const OpenedFile opened = openDocument(in);
     if (!opened)
         return 1;
-    const AddressFile& file = *opened.file;
+    AddressFile& file = *opened.file;
     if (!ids.isEmpty()) {
         std::unordered_set<qint32> present;
         for (int i = 1; i < file.records.count(); ++i)
@@ -91,6 +92,9 @@ int runExport(const QStringList& args)
     }
     s.title = QFileInfo(in).absoluteFilePath();
     s.styleSheetName = outInfo.completeBaseName() + QStringLiteral(".xsl");
+    SideFiles sides(file, in);
+    s.htmlFileName = out;
+    s.sideFilePath = [&sides](int index, int field) { return sides.path(index, field); };
     const ExportResult result = exportRecords(file, s);
     if (!result.ok)
         return reportError(result.message);

@@ -1,7 +1,9 @@
 #include "clicommon.h"
 
 #include "core/addressfile.h"
+#include "exchange/autoexport.h"
 #include "exchange/importtarget.h"
+#include "media/importedsidefiles.h"
 #include "storage/addressfilewriter.h"
 #include "storage/lockfile.h"
 
@@ -151,8 +153,13 @@ int runImport(const QStringList& args)
     OpenedFile opened = openDocument(into);
     if (!opened)
         return 1;
+    // Memo and picture values name files, read beside the text when not absolute.
+    ImportedSideFiles sideFiles(*opened.file, into, QFileInfo(positional[0]).absolutePath());
     AppendSettings append;
-    append.map = map.empty() ? importtarget::defaultMapping(*opened.file, read.table) : map;
+    append.files = sideFiles.available() ? &sideFiles : nullptr;
+    append.map = map.empty() ? importtarget::defaultMapping(*opened.file, read.table,
+                                                            append.files != nullptr)
+                             : map;
     append.keyField = mergeKey;
     const ImportResult result = importtarget::append(*opened.file, read.table, append);
     if (!result.ok)
@@ -164,5 +171,9 @@ int runImport(const QStringList& args)
     if (!r.ok)
         return reportError(r.message);
     printOut(QStringLiteral("added: %1\nupdated: %2\n").arg(result.added).arg(result.updated));
+    // The file is saved either way; a failed automatic export is reported, not hidden.
+    const AutoExportResult exported = autoexport::run(*opened.file, into);
+    if (!exported.ok || !exported.warning.isEmpty())
+        reportError(exported.ok ? exported.warning : exported.message);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "clicommon.h"
 
 #include "core/addressfile.h"
+#include "exchange/autoexport.h"
 #include "storage/addressfilewriter.h"
 #include "storage/filecipher.h"
 #include "storage/lockfile.h"
@@ -59,9 +60,15 @@ public:
         options.cipher = m_opened.cipher.get();
         options.lock = &m_lock;
         const SaveResult r = SaveAddressFile(*m_opened.file, m_path, options);
-        if (!r.ok)
+        if (!r.ok) {
             reportError(r.message);
-        return r.ok;
+            return false;
+        }
+        // The save stands; a failed automatic export is reported beside it.
+        const AutoExportResult exported = autoexport::run(*m_opened.file, m_path);
+        if (!exported.ok || !exported.warning.isEmpty())
+            reportError(exported.ok ? exported.warning : exported.message);
+        return true;
     }
 
 private:

@@ -9,6 +9,8 @@
 #include "money.h"
 #include "mystring.h"
 
+#include <QStringEncoder>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -27,6 +29,10 @@ QString storedBreaksToCrLf(QString s)
 
 QString lineBreaksToStored(QString s)
 {
+    // Most values hold no break at all: one look at each character settles that.
+    if (std::none_of(s.cbegin(), s.cend(),
+                     [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\f'; }))
+        return s;
     // The order matters: CR LF before LF CR before the single characters.
     for (const char* b : {"\r\n", "\n\r", "\r", "\n", "\f"})
         if (s.contains(QLatin1String(b)))
@@ -237,11 +243,27 @@ QStringList TGegevens::textLines() const
 
 void TGegevens::setTextLines(const QStringList& lines)
 {
-    QStringList clean;
-    clean.reserve(lines.size());
-    for (const QString& l : lines)
-        clean.append(lineBreaksToStored(l));
-    setText(clean.join(QStringLiteral("\r\n")).toUtf8());
+    // Straight into the UTF-8 text: no joined copy and no copy per line in between.
+    // A line without breaks is shared, not copied, by lineBreaksToStored.
+    QStringList stored;
+    stored.reserve(lines.size());
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    qsizetype size = 0;
+    for (const QString& l : lines) {
+        stored.append(lineBreaksToStored(l));
+        size += utf8.requiredSpace(stored.back().size()) + 2;
+    }
+    QByteArray bytes(size, Qt::Uninitialized);
+    char* out = bytes.data();
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (i > 0) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        out = utf8.appendToBuffer(out, stored[i]);
+    }
+    bytes.truncate(out - bytes.data());
+    setText(bytes);
 }
 
 int TGegevens::SetStrData(int line, const QString& text)

@@ -63,9 +63,21 @@ QString toPlainText(qint64 raw)
     const bool negative = raw < 0;
     // Work in unsigned so that the lowest int64 has a magnitude too.
     const quint64 mag = negative ? quint64(0) - quint64(raw) : quint64(raw);
-    QString frac = QString::number(mag % 10000).rightJustified(4, u'0');
-    return (negative ? QStringLiteral("-") : QString()) + QString::number(mag / 10000) + u'.' +
-           frac;
+    // Written from the back into one buffer: imports convert every money value through here.
+    char16_t buf[32];
+    int p = 32;
+    quint64 frac = mag % 10000;
+    for (int k = 0; k < 4; ++k, frac /= 10)
+        buf[--p] = char16_t(u'0' + frac % 10);
+    buf[--p] = u'.';
+    quint64 whole = mag / 10000;
+    do {
+        buf[--p] = char16_t(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    if (negative)
+        buf[--p] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buf + p), 32 - p);
 }
 
 } // namespace money

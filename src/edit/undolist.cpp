@@ -8,6 +8,8 @@
 #include "search/filtercondition.h"
 
 #include <QHash>
+#include <QSet>
+#include <vector>
 
 namespace {
 
@@ -126,6 +128,26 @@ QString secondsText(const AddressFile& file, const TGegevens& record, const Fiel
     auto two = [](qint64 n) { return QString::number(n).rightJustified(2, u'0'); };
     return (secs < 0 ? QStringLiteral("-") : QString()) + two(a / 3600) + u':' +
            two(a % 3600 / 60) + u':' + two(a % 60);
+}
+
+// Removes the records an entry list names (records a paste or an import added). They were
+// added at the end of the list, so they are looked up once and removed from the back.
+void removeAddedRecords(AddressFile& file, const QList<QStringList>& entries)
+{
+    QSet<qint32> ids;
+    for (const QStringList& e : entries)
+        ids.insert(e.value(0).toInt());
+    std::vector<int> indexes;
+    for (int i = file.records.count() - 1; i >= 1 && indexes.size() < size_t(ids.size()); --i)
+        if (ids.contains(file.records.RecordAt(i).RecID()))
+            indexes.push_back(i);
+    for (int target : indexes) {
+        const TGegevens& rec = file.records.RecordAt(target);
+        if (file.filter.isOn() && (rec.attr & (TGegevens::kFilterPass | TGegevens::kFilterLinked)))
+            file.filter.FilterCount = qMax(0, file.filter.FilterCount - 1);
+        file.records.removeAt(target);
+    }
+    file.recordNummer.reset();
 }
 
 } // namespace
@@ -425,23 +447,12 @@ UndoList::WalkResult UndoList::Undo(AddressFile& file, MessageAsker& ask, UndoVi
                 if (view)
                     view->undoneRecreated();
                 break;
-            case UndoCode::PasteNewRecords: {
-                for (const QStringList& e : entries) {
-                    const int target = file.records.IndexOfRecordID(e.value(0).toInt());
-                    if (target <= 0)
-                        continue;
-                    const TGegevens& rec = file.records.RecordAt(target);
-                    if (file.filter.isOn() &&
-                        (rec.attr & (TGegevens::kFilterPass | TGegevens::kFilterLinked)))
-                        file.filter.FilterCount = qMax(0, file.filter.FilterCount - 1);
-                    file.records.removeAt(target);
-                }
-                file.recordNummer.reset();
+            case UndoCode::PasteNewRecords:
+                removeAddedRecords(file, entries);
                 result.changed = true;
                 if (view)
                     view->undoneRecreated();
                 break;
-            }
             case UndoCode::DeleteSelection: {
                 // Records were deleted from the last to the first, each closed by a marker
                 // with code 0: reading backwards gives them in their old order.
@@ -477,17 +488,32 @@ UndoList::WalkResult UndoList::Undo(AddressFile& file, MessageAsker& ask, UndoVi
                     for (int i = 1; i < file.records.count(); ++i)
                         indexOf.insert(file.records.RecordAt(i).RecID(), i);
                 }
+                // An import logs the records it added as "ID;0;" lines closed by a marker
+                // of its own: those records go after the values are back.
+                QList<QStringList> added;
                 for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
                     const qint32 id = it->value(0).toInt();
+                    const int field = it->value(1).toInt();
+                    if (id < 0)
+                        continue;
+                    if (field == 0) {
+                        added.append(*it);
+                        continue;
+                    }
                     const int target = indexOf.isEmpty() ? file.records.IndexOfRecordID(id)
                                                          : indexOf.value(id, -1);
                     if (target <= 0)
                         continue;
-                    const int field = it->value(1).toInt();
                     file.records.RecordAt(target).SetVeldStr(field, it->value(2));
                     result.changed = true;
                     if (view)
                         view->undoneRecord(target, field);
+                }
+                if (!added.isEmpty()) {
+                    removeAddedRecords(file, added);
+                    result.changed = true;
+                    if (view)
+                        view->undoneRecreated();
                 }
                 break;
             }

@@ -2,7 +2,12 @@
 
 #include "core/addressfile.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
+#include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +44,71 @@ QString alignAttr(const AddressFile& file, int field)
         return {};
     }
 }
+
+// Memo and picture values become copies next to the HTML file, counted per field.
+class SideCopies
+{
+public:
+    SideCopies(const AddressFile& file, const ExportSettings& s, ExportResult& r)
+        : m_file(file), m_s(s), m_r(r),
+          m_base(QFileInfo(s.htmlFileName).completeBaseName().remove(u'/').remove(u'\\'))
+    {}
+
+    static bool handles(const AddressFile& file, const ExportSettings& s, int field)
+    {
+        if (!s.sideFilePath || !file.fields.isValid(field))
+            return false;
+        const int type = file.fields.at(field).type();
+        return type == 10 || type == 11;
+    }
+
+    // The cell's content: a link to the memo's copy or the picture's copy shown; empty when
+    // the record has no file.
+    QString cell(int index, int field)
+    {
+        const QString source = m_s.sideFilePath(index, field);
+        if (source.isEmpty() || !QFileInfo(source).isFile())
+            return {};
+        const bool memo = m_file.fields.at(field).type() == 10;
+        QString suffix = QFileInfo(source).suffix().toLower();
+        if (memo)
+            suffix = isRtf(source) ? QStringLiteral("rtf") : QStringLiteral("txt");
+        int& counter = m_counters[field];
+        QString caption = exchange::fieldCaption(m_file, field, true);
+        caption.remove(u'/').remove(u'\\').remove(u'.');
+        const QString name = m_base + u'_' + caption + QStringLiteral("_(") +
+                             QString::number(counter++) + QStringLiteral(").") + suffix;
+        m_r.copies.emplace_back(source, name);
+        const QString href = exchange::escapeMarkup(
+            QString::fromLatin1(QUrl::toPercentEncoding(name, QByteArrayLiteral("()_-."))));
+        if (memo) {
+            QString shown = QFileInfo(name).completeBaseName();
+            shown = shown.mid(shown.indexOf(u'_') + 1);
+            return QStringLiteral("<a href=\"") + href + QStringLiteral("\">") +
+                   exchange::escapeMarkup(shown) + QStringLiteral("</a>");
+        }
+        const int height = std::clamp(m_s.pictureHeight, 12, 9999);
+        QString img = QStringLiteral("<img border=\"0\" src=\"") + href +
+                      QStringLiteral("\" height=\"") + QString::number(height) + u'"';
+        if (m_s.pictureWidth > 0)
+            img += QStringLiteral(" width=\"") +
+                   QString::number(std::clamp(m_s.pictureWidth, 12, 9999)) + u'"';
+        return img + u'>';
+    }
+
+private:
+    static bool isRtf(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) && f.read(5) == "{\\rtf";
+    }
+
+    const AddressFile& m_file;
+    const ExportSettings& m_s;
+    ExportResult& m_r;
+    QString m_base;
+    QHash<int, int> m_counters;
+};
 
 } // namespace
 
@@ -120,6 +190,7 @@ ExportResult exportHtml(const AddressFile& file, const ExportSettings& s,
     ExportResult r;
     const std::vector<int> fields = s.fields.empty() ? exchange::gridFields(file) : s.fields;
     const std::vector<int> indexes = exchange::exportedIndexes(file, s);
+    SideCopies copies(file, s, r);
     QString out;
     const auto line = [&out](const QString& t) { out += t + kCrLf; };
     line(QStringLiteral("<html>"));
@@ -146,9 +217,23 @@ ExportResult exportHtml(const AddressFile& file, const ExportSettings& s,
         }
         line(QStringLiteral("<tr>"));
         for (int f : fields) {
-            const QString v = cellValue(file, indexes[size_t(n)], f);
+            const int index = indexes[size_t(n)];
+            const QString v =
+                SideCopies::handles(file, s, f) ? copies.cell(index, f) : cellValue(file, index, f);
             line(QStringLiteral("<td") + alignAttr(file, f) + u'>' +
                  (v.isEmpty() ? QStringLiteral("&nbsp;") : v) + QStringLiteral("</td>"));
+        }
+        line(QStringLiteral("</tr>"));
+    }
+    // A numeric field gets a totals row over the exported records.
+    const QStringList totals = exchange::columnTotals(file, fields, indexes);
+    if (!totals.isEmpty()) {
+        line(QStringLiteral("<tr>"));
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const QString& v = totals[qsizetype(i)];
+            line(QStringLiteral("<td") + alignAttr(file, fields[i]) + u'>' +
+                 (v.isEmpty() ? QStringLiteral("&nbsp;") : exchange::escapeMarkup(v)) +
+                 QStringLiteral("</td>"));
         }
         line(QStringLiteral("</tr>"));
     }

@@ -1,11 +1,15 @@
 #include "importtarget.h"
 
+#include "choiceitems.h"
 #include "core/addressfile.h"
 #include "core/fieldtypes.h"
 #include "core/texttofieldvalue.h"
+#include "edit/undolist.h"
 
 #include <QHash>
+#include <QSet>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -61,6 +65,94 @@ bool isTextType(int type)
 {
     return type == 0 || type == 7 || type == 32;
 }
+
+// The «Record ID» as a mapping target: it is never written, only used as a merge key.
+constexpr int kRecordIdField = 255;
+
+bool isRecordIdName(const QString& name)
+{
+    return comparableName(name) == u"recordid";
+}
+
+// The source column holding the merge key: the one mapped to the key field (for the record
+// ID, mapped to 255 or else named "Record ID"); 0 for none.
+int keyColumnOf(const ImportTable& table, const AppendSettings& s)
+{
+    const int target = s.keyField == 0 ? kRecordIdField : s.keyField;
+    for (const auto& [col, field] : s.map)
+        if (field == target)
+            return col;
+    if (s.keyField == 0)
+        for (int c = 1; c <= table.columns && c <= table.names.size(); ++c)
+            if (isRecordIdName(table.names[c - 1]))
+                return c;
+    return 0;
+}
+
+bool isChoiceType(int type)
+{
+    return type == 24 || type == 25;
+}
+
+// Choice and selection list values arrive as the texts of their items: each is looked up
+// among the field's items, and an unknown text becomes a new item while the list has room.
+// A selection list value may name several items, as the grid shows them (", ") or as the
+// record clipboard carries them (U+0003). A plain item number is still taken as one.
+class ChoiceTexts
+{
+public:
+    explicit ChoiceTexts(AddressFile& file) : m_file(file) {}
+
+    QString stored(int field, const QString& text)
+    {
+        const QString t = text.trimmed().left(80);
+        if (t.isEmpty())
+            return {};
+        auto it = m_items.find(field);
+        if (it == m_items.end()) {
+            it = m_items.insert(field, choiceitems::itemsOf(m_file, field));
+            QSet<int>& numbers = m_numbers[field];
+            for (int id : std::as_const(*it))
+                numbers.insert(id);
+        }
+        const bool selection = m_file.fields.at(field).type() == 24;
+        QStringList parts{t};
+        if (selection && !it->contains(t))
+            parts = t.contains(QChar(3)) ? t.split(QChar(3)) : t.split(QStringLiteral(", "));
+        quint64 bits = 0;
+        int item = 0;
+        for (const QString& raw : parts) {
+            const QString part = raw.trimmed();
+            if (part.isEmpty())
+                continue;
+            int id = it->value(part, 0);
+            bool number = false;
+            const int asNumber = part.toInt(&number);
+            if (id == 0 && number && asNumber >= 1 && asNumber <= (selection ? 64 : 500) &&
+                m_numbers.value(field).contains(asNumber))
+                id = asNumber;
+            if (id == 0) {
+                id = choiceitems::addItem(m_file, field, part);
+                if (id > 0) {
+                    it->insert(part, id);
+                    m_numbers[field].insert(id);
+                }
+            }
+            if (id > 0 && selection && id <= 64)
+                bits |= quint64(1) << (id - 1);
+            else if (id > 0)
+                item = id;
+        }
+        if (selection)
+            return bits ? QString::number(bits) : QString();
+        return item ? QString::number(item) : QString();
+    }
+
+private:
+    AddressFile& m_file;
+    QHash<int, QHash<QString, int>> m_items;
+    QHash<int, QSet<int>> m_numbers; // item numbers in use, for values given as numbers
+};
 
 struct Change
 {
@@ -251,35 +343,49 @@ std::unique_ptr<AddressFile> makeFileFromText(const QString& text, const ImportS
     return file;
 }
 
-bool isTargetField(const AddressFile& file, int field)
+bool isTargetField(const AddressFile& file, int field, bool withSideFiles)
 {
     if (!file.fields.isValid(field))
         return false;
     const int type = file.fields.at(field).type();
-    return type != 40 && type != 41 && type != 42 && type != 10 && type != 11;
+    if (type == 10 || type == 11)
+        return withSideFiles;
+    return type != 40 && type != 41 && type != 42;
 }
 
-std::vector<std::pair<int, int>> defaultMapping(const AddressFile& file, const ImportTable& table)
+std::vector<std::pair<int, int>> defaultMapping(const AddressFile& file, const ImportTable& table,
+                                                bool withSideFiles)
 {
     std::vector<std::pair<int, int>> map;
     QHash<QString, int> byName;
     for (int f = 1; f <= file.fields.count(); ++f)
-        if (isTargetField(file, f)) {
+        if (isTargetField(file, f, withSideFiles)) {
             const QString n = comparableName(file.fieldName(f));
             if (!n.isEmpty() && !byName.contains(n))
                 byName.insert(n, f);
         }
+    int idColumn = 0;
     for (int c = 1; c <= table.columns && c <= table.names.size(); ++c) {
+        if (isRecordIdName(table.names[c - 1]) && !byName.contains(QStringLiteral("recordid"))) {
+            idColumn = idColumn ? idColumn : c;
+            continue;
+        }
         const int f = byName.value(comparableName(table.names[c - 1]), 0);
         if (f)
             map.emplace_back(c, f);
     }
-    if (!map.empty())
-        return map;
-    int c = 1;
-    for (int f = 1; f <= file.fields.count() && c <= table.columns; ++f)
-        if (isTargetField(file, f))
-            map.emplace_back(c++, f);
+    if (map.empty()) {
+        // By position; a "Record ID" column is no field's value.
+        int c = 1;
+        for (int f = 1; f <= file.fields.count() && c <= table.columns; ++f) {
+            if (c == idColumn)
+                ++c;
+            if (isTargetField(file, f, withSideFiles) && c <= table.columns)
+                map.emplace_back(c++, f);
+        }
+    }
+    if (idColumn)
+        map.emplace_back(idColumn, kRecordIdField);
     return map;
 }
 
@@ -292,30 +398,32 @@ QString checkMapping(const AddressFile& file, const ImportTable& table, const Ap
             return QStringLiteral("Bron veld %1 bestaat niet (de tekst heeft %2 kolommen).")
                 .arg(col)
                 .arg(table.columns);
+        if (field == kRecordIdField)
+            continue;
         if (!file.fields.isValid(field))
             return QStringLiteral("Doel veld %1 bestaat niet (het bestand heeft %2 velden).")
                 .arg(field)
                 .arg(file.fields.count());
-        if (!isTargetField(file, field))
+        if (!isTargetField(file, field, s.files != nullptr))
             return QStringLiteral("Doel veld %1 kan geen geïmporteerde gegevens ontvangen.")
                 .arg(field);
     }
-    if (s.keyField > 0) {
-        bool mapped = false;
-        for (const auto& [col, field] : s.map)
-            mapped = mapped || field == s.keyField;
-        if (!mapped)
-            return QStringLiteral("Het sleutelveld %1 is aan geen bron veld gekoppeld.")
-                .arg(s.keyField);
-    } else if (s.keyField == 0) {
-        return QStringLiteral(
-            "Samenvoegen op het record ID kan hier niet: kies een veld als sleutel.");
-    }
+    if (s.keyField > 0 && !keyColumnOf(table, s))
+        return QStringLiteral("Het sleutelveld %1 is aan geen bron veld gekoppeld.")
+            .arg(s.keyField);
+    if (s.keyField == 0 && !keyColumnOf(table, s))
+        return QStringLiteral("Samenvoegen op het record ID: geen bron veld met het record ID "
+                              "(koppel het aan veld 255 of noem de kolom \"Record ID\").");
+    bool writes = false;
+    for (const auto& [col, field] : s.map)
+        writes = writes || field != kRecordIdField;
+    if (!writes)
+        return QStringLiteral("Geen bron velden gekoppeld aan doel velden.");
     return {};
 }
 
 ImportResult append(AddressFile& file, const ImportTable& table, const AppendSettings& s,
-                    const ExchangeProgress& progress)
+                    const ExchangeProgress& progress, UndoList* undo)
 {
     ImportResult r;
     r.message = checkMapping(file, table, s);
@@ -323,8 +431,35 @@ ImportResult append(AddressFile& file, const ImportTable& table, const AppendSet
         return r;
     const NumberFormat& nf = file.numberFormat;
     const int existing = file.records.count();
+    // Choice lists may gain items while values are worked out: what they were is kept, so
+    // that a cancelled import leaves them as they were too.
+    bool choices = false;
+    for (const auto& [col, field] : s.map)
+        choices =
+            choices || (field != kRecordIdField && isChoiceType(file.fields.at(field).type()));
+    const std::optional<TMynData> optionsBefore =
+        choices ? std::optional(file.options) : std::nullopt;
+    const std::optional<FieldTable> fieldsBefore =
+        choices ? std::optional(file.fields) : std::nullopt;
+    const GeneralSettings settingsBefore = file.settings;
+    const auto restore = [&] {
+        if (optionsBefore)
+            file.options = *optionsBefore;
+        if (fieldsBefore)
+            file.fields = *fieldsBefore;
+        file.settings = settingsBefore;
+    };
+    ChoiceTexts choiceTexts(file);
     const auto convert = [&](const QString& v, int field) {
         const int type = file.fields.at(field).type();
+        if (isChoiceType(type)) {
+            const QString stored = choiceTexts.stored(field, v);
+            if (stored.isEmpty() && !v.trimmed().isEmpty())
+                ++r.notTaken;
+            return stored;
+        }
+        if (type == 10 || type == 11)
+            return v.trimmed(); // a file name, taken once the record exists
         const bool number = (type >= 26 && type <= 31) || type == 50;
         return TextToFieldValue(number ? textimport::numberText(v, nf.decimalSeparator) : v, type,
                                 field, false, nullptr, nf);
@@ -332,11 +467,8 @@ ImportResult append(AddressFile& file, const ImportTable& table, const AppendSet
 
     // Keys of the records that were there before: by number and by exact text.
     QHash<QString, int> byNumber, byText;
-    int keyColumn = 0;
-    if (s.keyField > 0) {
-        for (const auto& [col, field] : s.map)
-            if (field == s.keyField && !keyColumn)
-                keyColumn = col;
+    const int keyColumn = s.keyField >= 0 ? keyColumnOf(table, s) : 0;
+    if (s.keyField >= 0) {
         // Walked backwards: QHash::insert replaces, so the first equal record wins.
         byText.reserve(existing);
         for (int i = existing - 1; i >= 1; --i) {
@@ -363,13 +495,15 @@ ImportResult append(AddressFile& file, const ImportTable& table, const AppendSet
     size_t nextSelected = 0;
     for (qint64 n = 0; n < total; ++n) {
         if (progress && (n & 0x3FF) == 0 && !progress(n, total)) {
+            restore();
             r.cancelled = true;
             r.message = QStringLiteral("Import afgebroken.");
             return r;
         }
         std::vector<std::pair<int, QString>> values;
         for (const auto& [col, field] : s.map)
-            values.emplace_back(field, convert(table.value(n, col - 1), field));
+            if (field != kRecordIdField)
+                values.emplace_back(field, convert(table.value(n, col - 1), field));
         if (s.keyField < 0) {
             if (s.intoSelection) {
                 if (nextSelected >= selected.size())
@@ -403,11 +537,12 @@ ImportResult append(AddressFile& file, const ImportTable& table, const AppendSet
             if (field == s.keyField || v.isEmpty())
                 continue;
             const int type = file.fields.at(field).type();
-            if (s.found == AppendSettings::Found::FillEmpty && !target.VeldLeeg(field, 0))
+            // Earlier rows of this import may have filled or appended already.
+            const auto p = pending.constFind(qint64(found) * 256 + field);
+            if (s.found == AppendSettings::Found::FillEmpty &&
+                (p != pending.cend() || !target.VeldLeeg(field, 0)))
                 continue;
             if (s.found == AppendSettings::Found::Append && isTextType(type)) {
-                // Earlier rows of this import may have appended already.
-                const auto p = pending.constFind(qint64(found) * 256 + field);
                 const QString old =
                     p != pending.cend() ? changes[*p].value : target.VeldStr(field).toText();
                 v = old + v;
@@ -420,20 +555,53 @@ ImportResult append(AddressFile& file, const ImportTable& table, const AppendSet
             ++r.updated;
     }
 
-    // Applying cannot fail half-way: every value has been converted already.
+    // Applying cannot fail half-way: every value has been converted already. With an undo
+    // list the whole import is one step: the values it overwrote and the records it added.
+    const qsizetype linesBefore = undo ? undo->lines().size() : 0;
+    const bool grouping = undo && !undo->inGroup();
+    if (grouping)
+        undo->beginGroup();
+    const auto isFileField = [&](int field) {
+        const int type = file.fields.at(field).type();
+        return type == 10 || type == 11;
+    };
+    const auto takeFile = [&](int index, int field, const QString& source) {
+        if (!s.files || !s.files->takeFile(index, field, source))
+            ++r.notTaken;
+    };
     for (const Change& c : changes) {
-        TGegevens& rec = file.records.RecordAt(c.index);
-        rec.SetVeldStr(c.field, c.value);
+        if (isFileField(c.field))
+            takeFile(c.index, c.field, c.value);
+        else if (undo)
+            undo->LogFieldChange(file, c.index, c.field, c.value, true);
+        else
+            file.records.RecordAt(c.index).SetVeldStr(c.field, c.value);
         if (s.selectChanged)
-            rec.SetSelected(true);
+            file.records.RecordAt(c.index).SetSelected(true);
     }
+    QList<int> added;
     for (const auto& values : newRecords) {
         const int idx = file.records.AddRecord();
         file.records.InitNewRecord(idx, true);
-        TGegevens& rec = file.records.RecordAt(idx);
-        for (const auto& [field, v] : values)
-            if (!v.isEmpty())
-                rec.SetVeldStr(field, v);
+        for (const auto& [field, v] : values) {
+            if (v.isEmpty())
+                continue;
+            if (isFileField(field))
+                takeFile(idx, field, v);
+            else
+                file.records.RecordAt(idx).SetVeldStr(field, v);
+        }
+        if (undo)
+            added.append(idx);
+    }
+    if (undo) {
+        undo->LogNewRecords(file, added);
+        const int lines = int(undo->lines().size() - linesBefore);
+        if (grouping && lines > 0)
+            undo->LogGroup(UndoCode::ImportFile, lines, QStringLiteral("Importeren"),
+                           int(changes.size() + newRecords.size()), int(s.map.size()));
+        else if (grouping)
+            undo->cancelGroup();
     }
     r.added = qint64(newRecords.size());
     file.header.setRecordCount(file.records.recordCount());

@@ -7,18 +7,22 @@
 
 namespace {
 
-bool looksLikeUtf8(const QString& text)
+// The guess on the bytes as the 8-bit code page shows them (each byte one character, a byte
+// from 0x80 up a character from U+007F up): the UTF-8 byte order mark, or a letter from
+// U+00C0 up followed by such a character in the first half. Looking at the bytes spares a
+// second copy of the whole text.
+bool looksLikeUtf8(QByteArrayView bytes)
 {
-    if (text.startsWith(QStringLiteral("\u00EF\u00BB\u00BF")))
+    if (bytes.startsWith("\xEF\xBB\xBF"))
         return true;
-    const qsizetype half = text.size() / 2;
-    for (qsizetype i = 0; i + 1 < text.size() && i < half; ++i)
-        if (text[i].unicode() >= 0xC0 && text[i + 1].unicode() >= 0x7F)
+    const qsizetype half = bytes.size() / 2;
+    for (qsizetype i = 0; i + 1 < bytes.size() && i < half; ++i)
+        if (uchar(bytes[i]) >= 0xC0 && uchar(bytes[i + 1]) >= 0x7F)
             return true;
     return false;
 }
 
-bool strictUtf8(const QByteArray& bytes, QString* out)
+bool strictUtf8(QByteArrayView bytes, QString* out)
 {
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString s = dec.decode(bytes);
@@ -35,27 +39,26 @@ namespace textcodec {
 Decoded decode(const QByteArray& bytes)
 {
     Decoded d;
+    // Views, not copies: a large file is held once as bytes and once as text, no more.
+    const QByteArrayView view(bytes);
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         QStringDecoder dec(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
                                                         : QStringDecoder::Utf16BE);
-        d.text = dec.decode(bytes.mid(2));
+        d.text = dec.decode(view.sliced(2));
         d.encoding = TextEncoding::Utf16;
         return d;
     }
-    if (bytes.startsWith("\xEF\xBB\xBF") && strictUtf8(bytes.mid(3), &d.text)) {
+    if (bytes.startsWith("\xEF\xBB\xBF") && strictUtf8(view.sliced(3), &d.text)) {
         d.encoding = TextEncoding::Utf8;
         return d;
     }
-    d.text = ansi::decode(bytes);
-    // A 16-bit byte order mark in front of 8-bit text.
-    if (d.text.startsWith(QStringLiteral("\u00FF\u00FE")) ||
-        d.text.startsWith(QStringLiteral("\u00FE\u00FE")))
-        d.text.remove(0, 2);
-    QString utf8;
-    if (looksLikeUtf8(d.text) && strictUtf8(bytes, &utf8)) {
-        d.text = std::move(utf8);
+    // A 16-bit byte order mark in front of 8-bit text (only FE FE gets here).
+    const QByteArrayView eight = bytes.startsWith("\xFE\xFE") ? view.sliced(2) : view;
+    if (looksLikeUtf8(eight) && strictUtf8(bytes, &d.text)) {
         d.encoding = TextEncoding::Utf8;
+        return d;
     }
+    d.text = ansi::decode(eight.data(), eight.size());
     return d;
 }
 
@@ -64,12 +67,12 @@ QString decodeAs(const QByteArray& bytes, TextEncoding encoding)
     switch (encoding) {
     case TextEncoding::Utf8: {
         QStringDecoder dec(QStringDecoder::Utf8);
-        return dec.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+        return dec.decode(QByteArrayView(bytes).sliced(bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0));
     }
     case TextEncoding::Utf16: {
         const bool be = bytes.startsWith("\xFE\xFF");
         QStringDecoder dec(be ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE);
-        return dec.decode(bytes.startsWith("\xFF\xFE") || be ? bytes.mid(2) : bytes);
+        return dec.decode(QByteArrayView(bytes).sliced(bytes.startsWith("\xFF\xFE") || be ? 2 : 0));
     }
     case TextEncoding::Ansi:
         break;

@@ -1,11 +1,15 @@
 #include "textexport.h"
 
+#include "htmlexport.h"
+
+#include "calc/formulaengine.h"
+#include "calc/statistics.h"
 #include "core/addressfile.h"
 #include "core/fieldformat.h"
 #include "core/fieldtypes.h"
-#include "htmlexport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
@@ -71,11 +75,15 @@ public:
                         v[comma] = u'.';
                 } else if (!v.isEmpty()) {
                     // A quote inside the value is doubled, so that it reads back as one.
-                    v.replace(u'"', QStringLiteral("\"\""));
-                    v = u'"' + v + u'"';
+                    if (v.contains(u'"'))
+                        v.replace(u'"', QStringLiteral("\"\""));
+                    out += u'"';
+                    out += v;
+                    out += u'"';
+                    v.clear();
                 }
             } else {
-                if (!m_sep.isEmpty() && m_sep != u" ")
+                if (!m_sep.isEmpty() && m_sep != u" " && v.contains(m_sep))
                     v.remove(m_sep);
                 if (m_s.recordSeparator == ExportSettings::RecordSeparator::Text &&
                     !m_s.recordText.isEmpty())
@@ -132,20 +140,26 @@ ExportResult exportText(const AddressFile& file, const ExportSettings& s,
         names << exchange::fieldCaption(file, f, s.plainNames);
     }
     TextWriter w(file, s);
-    const auto valuesOf = [&](int index) {
-        QStringList values;
-        values.reserve(qsizetype(fields.size()));
-        for (int f : fields)
-            values << exchange::exportValue(file, index, f, s.logicAsText);
-        return values;
+    exchange::ExportValues cells(file, s.logicAsText);
+    QStringList row;
+    const auto valuesOf = [&](int index) -> const QStringList& {
+        row.resize(qsizetype(fields.size()));
+        for (size_t i = 0; i < fields.size(); ++i)
+            row[qsizetype(i)] = cells.value(index, fields[i]);
+        return row;
     };
+    // A numeric field closes the file with a totals line, below the header's names.
+    const QStringList totals =
+        s.header ? exchange::columnTotals(file, fields, indexes) : QStringList();
     if (s.fieldSeparator == ExportSettings::FieldSeparator::Aligned) {
         w.m_widths.assign(fields.size(), 0);
         if (s.header)
             for (size_t i = 0; i < fields.size(); ++i)
                 w.m_widths[i] = names[qsizetype(i)].size();
+        for (qsizetype i = 0; i < totals.size(); ++i)
+            w.m_widths[size_t(i)] = std::max(w.m_widths[size_t(i)], totals[i].size());
         for (int index : indexes) {
-            const QStringList values = valuesOf(index);
+            const QStringList& values = valuesOf(index);
             for (size_t i = 0; i < fields.size(); ++i) {
                 QString v = values[qsizetype(i)];
                 v.replace(kCrLf, QStringLiteral(" "));
@@ -156,6 +170,7 @@ ExportResult exportText(const AddressFile& file, const ExportSettings& s,
     // The text is encoded in pieces, so that the whole export is held once, as bytes.
     QString out;
     constexpr qsizetype kChunk = 1 << 20;
+    out.reserve(kChunk + (kChunk >> 2));
     const auto flush = [&]() {
         if (s.encoding == TextEncoding::Ansi)
             for (QChar c : textcodec::unencodableInAnsi(out))
@@ -165,7 +180,7 @@ ExportResult exportText(const AddressFile& file, const ExportSettings& s,
         if (!r.bytes.isEmpty() && s.encoding != TextEncoding::Ansi)
             piece.remove(0, s.encoding == TextEncoding::Utf8 ? 3 : 2); // one byte order mark
         r.bytes += piece;
-        out.clear();
+        out.resize(0); // keeps the buffer for the next piece
     };
     if (s.header) {
         w.writeValues(out, names, notNumeric);
@@ -184,7 +199,13 @@ ExportResult exportText(const AddressFile& file, const ExportSettings& s,
         if (out.size() >= kChunk)
             flush();
     }
-    if (total > 0 && s.recordSeparator != ExportSettings::RecordSeparator::None &&
+    if (!totals.isEmpty()) {
+        if (total > 0)
+            w.writeRecordEnd(out);
+        w.writeValues(out, totals, numeric);
+    }
+    if ((total > 0 || !totals.isEmpty()) &&
+        s.recordSeparator != ExportSettings::RecordSeparator::None &&
         s.fieldSeparator != ExportSettings::FieldSeparator::EachOnNewLine)
         out += kCrLf;
     flush();
@@ -265,6 +286,22 @@ bool writeExport(const ExportResult& result, const QString& path, QString* messa
         }
         return true;
     };
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (const auto& [source, name] : result.copies) {
+        // The names were made from field captions without separators; check once more.
+        if (name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral("..")) ||
+            name.isEmpty()) {
+            *message = QStringLiteral("Ongeldige naam voor een kopie: %1").arg(name);
+            return false;
+        }
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly)) {
+            *message = QStringLiteral("Kan %1 niet lezen: %2").arg(source, in.errorString());
+            return false;
+        }
+        if (!write(folder.filePath(name), in.readAll()))
+            return false;
+    }
     if (!result.styleSheet.isEmpty()) {
         const QFileInfo info(path);
         if (!write(info.dir().filePath(info.completeBaseName() + QStringLiteral(".xsl")),
@@ -347,9 +384,61 @@ QString exportValue(const AddressFile& file, int index, int field, bool logicAsT
     return rec.PrintStr(field);
 }
 
+ExportValues::ExportValues(const AddressFile& file, bool logicAsText)
+    : m_file(file), m_logicAsText(logicAsText)
+{}
+
+QString ExportValues::value(int index, int field)
+{
+    if (field == 255 || !m_file.fields.isValid(field))
+        return exportValue(m_file, index, field, m_logicAsText);
+    if (m_file.fields.at(field).type() != 33)
+        return exportValue(m_file, index, field, m_logicAsText);
+    // A date's text depends only on its stored value (and on settings and today, which stay
+    // the same during one export): each distinct date is formatted once. Dates repeat (a
+    // century has 36,525 days); date-times with their minutes mostly do not, so they are
+    // not kept.
+    const FieldValue v = m_file.records.RecordAt(index).VeldStr(field);
+    if (v.isEmpty() || v.kind() != FieldValue::Kind::Text)
+        return exportValue(m_file, index, field, m_logicAsText);
+    const Key key{field, v.toText()};
+    const auto it = m_dates.constFind(key);
+    if (it != m_dates.cend())
+        return *it;
+    if (m_dates.size() >= kMaxCached)
+        m_dates.clear();
+    const QString text = exportValue(m_file, index, field, m_logicAsText);
+    m_dates.insert(key, text);
+    return text;
+}
+
 bool isNumericType(int type)
 {
     return (type >= 26 && type <= 31) || type == 40 || type == 41 || type == 50;
+}
+
+QStringList columnTotals(const AddressFile& file, const std::vector<int>& fields,
+                         const std::vector<int>& indexes)
+{
+    const auto totalled = [&](int f) {
+        return f != 255 && file.fields.isValid(f) && isNumericType(file.fields.at(f).type()) &&
+               isStatisticsField(file, f);
+    };
+    if (std::none_of(fields.begin(), fields.end(), totalled))
+        return {};
+    const FormulaEngine engine(file);
+    QStringList totals;
+    for (int f : fields) {
+        if (!totalled(f)) {
+            totals << QString();
+            continue;
+        }
+        const StatisticFigures figures = fieldFigures(engine, f, false, &indexes);
+        totals << fieldformat::FormatNumber(file, FieldValue::real(figures.total), f,
+                                            fieldformat::DisplayMode |
+                                                fieldformat::NoGroupingPadding);
+    }
+    return totals;
 }
 
 } // namespace exchange

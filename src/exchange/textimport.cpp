@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -261,7 +262,9 @@ ImportRead readDelimited(const QString& text, const ImportSettings& s,
             expected = int(values.size()) - 1;
         const bool ok = builder.add(std::move(values), std::move(quoted));
         values = QStringList();
+        values.reserve(expected + 1);
         quoted.clear();
+        quoted.reserve(size_t(expected + 1));
         return ok;
     };
 
@@ -293,7 +296,16 @@ ImportRead readDelimited(const QString& text, const ImportSettings& s,
                     cur += QStringLiteral("\r\n");
                     continue;
                 }
-                cur += text[i++];
+                // The run up to the next quote or line break in one piece.
+                qsizetype end = i + 1;
+                while (end < text.size() && text[end] != q && text[end] != u'\r' &&
+                       text[end] != u'\n')
+                    ++end;
+                if (cur.isEmpty())
+                    cur = text.mid(i, end - i);
+                else
+                    cur.append(QStringView(text).mid(i, end - i));
+                i = end;
             }
             continue;
         }
@@ -364,7 +376,10 @@ ImportRead readDelimited(const QString& text, const ImportSettings& s,
                 break;
             ++end;
         }
-        cur.append(QStringView(text).mid(i, end - i));
+        if (cur.isEmpty())
+            cur = text.mid(i, end - i);
+        else
+            cur.append(QStringView(text).mid(i, end - i));
         i = end;
     }
     if (!cur.isEmpty() || curQuoted || !values.isEmpty())
@@ -384,6 +399,34 @@ QString unquote(QString v, const ImportSettings& s)
     return v;
 }
 
+// A line split at blanks into at most `fields` values: the last takes the rest of the line.
+// With `reversed` the line is read from its end, so the first value is its last word.
+QStringList blankFields(QString line, int fields, bool reversed)
+{
+    if (reversed)
+        std::reverse(line.begin(), line.end());
+    QStringList row;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i].isSpace())
+            ++i;
+        if (i >= line.size())
+            break;
+        qsizetype end = line.size();
+        if (row.size() + 1 < fields) {
+            end = i;
+            while (end < line.size() && !line[end].isSpace())
+                ++end;
+        }
+        QString v = line.mid(i, end - i).trimmed();
+        if (reversed)
+            std::reverse(v.begin(), v.end());
+        row << v;
+        i = end;
+    }
+    return row;
+}
+
 ImportRead readLines(const QString& text, const ImportSettings& s, const ExchangeProgress& progress,
                      const textimport::RowSink& sink)
 {
@@ -399,6 +442,7 @@ ImportRead readLines(const QString& text, const ImportSettings& s, const Exchang
     if (starts.empty())
         starts.push_back(0);
     const int perRecord = std::clamp(s.fieldsPerRecord, 1, textimport::kMaxFields);
+    const std::optional<textimport::BlankSplit> blanks = textimport::blankSplit(s);
     QStringList values;
     qint64 counter = 0;
     qsizetype pos = skipLines(text, s.skipLines);
@@ -411,6 +455,15 @@ ImportRead readLines(const QString& text, const ImportSettings& s, const Exchang
         const qsizetype end = lineEnd(text, pos, &next);
         const QString line = text.mid(pos, end - pos);
         pos = next;
+        if (blanks) {
+            if (line.trimmed().isEmpty())
+                continue;
+            QStringList row = blankFields(line, blanks->fields, blanks->reversed);
+            const auto n = size_t(row.size());
+            if (!builder.add(std::move(row), std::vector<bool>(n, false)))
+                return r.message = textimport::tooManyFieldsMessage(), r;
+            continue;
+        }
         if (aligned) {
             if (line.trimmed().isEmpty())
                 continue;
@@ -660,9 +713,24 @@ ImportRead read(const QString& text, const ImportSettings& settings,
                 const ExchangeProgress& progress, const RowSink& sink)
 {
     if (settings.separator == ImportSettings::Separator::Aligned ||
-        settings.separator == ImportSettings::Separator::EachOnNewLine)
+        settings.separator == ImportSettings::Separator::EachOnNewLine || blankSplit(settings))
         return readLines(text, settings, progress, sink);
     return readDelimited(text, settings, progress, sink);
+}
+
+std::optional<BlankSplit> blankSplit(const ImportSettings& s)
+{
+    if (s.separator != ImportSettings::Separator::Other ||
+        s.recordSeparator != ImportSettings::RecordSeparator::NewLine)
+        return std::nullopt;
+    const QString t = s.otherSeparator.trimmed().toLower();
+    if (t.size() < 4 || t.size() > 5 || (!t.startsWith(u"sp#") && !t.startsWith(u"rv#")))
+        return std::nullopt;
+    bool ok = false;
+    const int n = t.mid(3).toInt(&ok);
+    if (!ok || n < 1 || n > kMaxFields)
+        return std::nullopt;
+    return BlankSplit{n, t.startsWith(u"rv#")};
 }
 
 QString numberText(const QString& value, QChar decimalSeparator)

@@ -120,6 +120,16 @@ ImportSettings guessSettings(const QString& text);
 /// Aligned column starts found in `lines` (with `header` the first line is the names' line).
 std::vector<int> alignedColumnStarts(const QStringList& lines, bool header);
 
+/// "sp#n" or "rv#n" as the other separator (records on lines): each line is split at blanks
+/// into at most n values, the last taking the rest of the line; "rv#" reads the line from its
+/// end, so that its last word is the first value ("Jan van Dam" with rv#2: "Dam", "Jan van").
+struct BlankSplit
+{
+    int fields = 1;
+    bool reversed = false;
+};
+std::optional<BlankSplit> blankSplit(const ImportSettings& settings);
+
 /// Receives each data row of a read that does not keep its rows; false stops the read.
 using RowSink = std::function<bool(const QStringList& row)>;
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,6 +112,31 @@ ExportDialog::ExportDialog(ExportFormat format, const QString& fileName, bool ha
         connect(m_preset, &QComboBox::activated, this, &ExportDialog::applyPreset);
     }
 
+    if (format == ExportFormat::Html) {
+        // Pictures are shown at one height; the width follows it unless given.
+        auto* pictures = new QGroupBox(QStringLiteral("Afbeeldingen"), this);
+        auto* form = new QFormLayout(pictures);
+        m_pictureHeight = new QSpinBox(pictures);
+        m_pictureHeight->setRange(12, 9999);
+        m_pictureHeight->setValue(24);
+        m_autoWidth = new QCheckBox(QStringLiteral("Breedte automatisch"), pictures);
+        m_autoWidth->setChecked(true);
+        m_pictureWidth = new QSpinBox(pictures);
+        m_pictureWidth->setRange(12, 9999);
+        m_pictureWidth->setValue(24);
+        m_pictureWidth->setEnabled(false);
+        form->addRow(QStringLiteral("&Hoogte (pixels):"), m_pictureHeight);
+        form->addRow(m_autoWidth);
+        form->addRow(QStringLiteral("B&reedte (pixels):"), m_pictureWidth);
+        layout->addWidget(pictures);
+        connect(m_autoWidth, &QCheckBox::toggled, m_pictureWidth,
+                [this](bool automatic) { m_pictureWidth->setEnabled(!automatic); });
+        connect(m_pictureHeight, &QSpinBox::valueChanged, this, [this](int height) {
+            if (m_autoWidth->isChecked())
+                m_pictureWidth->setValue(height);
+        });
+    }
+
     auto* scope = new QGroupBox(QStringLiteral("Uitvoer van"), this);
     auto* scopeLayout = new QHBoxLayout(scope);
     m_selection = new QRadioButton(QStringLiteral("&Selectie van records"), scope);
@@ -174,6 +200,10 @@ ExportSettings ExportDialog::settings() const
     if (!m_fieldSeparator) {
         // HTML and XML are written as UTF-8, as their headers say.
         s.encoding = TextEncoding::Utf8;
+        if (m_pictureHeight) {
+            s.pictureHeight = m_pictureHeight->value();
+            s.pictureWidth = m_autoWidth->isChecked() ? 0 : m_pictureWidth->value();
+        }
         return s;
     }
     const int field = m_fieldSeparator->checkedId();

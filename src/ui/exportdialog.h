@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QSpinBox;
 
 /// "Naar tekstbestand exporteren" and the HTML and XML variants: the settings of one export
 /// of the grid's records. The format follows from the output file's name.
@@ -42,4 +43,7 @@ private:
     QComboBox* m_encoding = nullptr;
     QRadioButton* m_selection = nullptr;
     QRadioButton* m_all = nullptr;
+    QSpinBox* m_pictureHeight = nullptr; // HTML only
+    QCheckBox* m_autoWidth = nullptr;
+    QSpinBox* m_pictureWidth = nullptr;
 };

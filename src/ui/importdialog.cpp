@@ -81,25 +81,6 @@ ImportDialog::ImportDialog(const QString& text, const QString& fileName, const A
     optionsLayout->addRow(QStringLiteral("Negeer eerste regels:"), m_skip);
     top->addWidget(options);
 
-    auto* adding = new QGroupBox(QStringLiteral("Toevoegen aan huidig bestand"), this);
-    auto* addingLayout = new QFormLayout(adding);
-    m_key = new QComboBox(adding);
-    m_key->addItem(QStringLiteral("Geen (nieuwe records)"), -1);
-    if (target) {
-        m_key->addItem(QStringLiteral("Record ID"), 0);
-        for (int f = 1; f <= target->fields.count(); ++f)
-            if (importtarget::isTargetField(*target, f))
-                m_key->addItem(target->fieldName(f).remove(u'&').trimmed(), f);
-    }
-    m_found = new QComboBox(adding);
-    m_found->addItems({QStringLiteral("Doel veld overschrijven"),
-                       QStringLiteral("Alleen leeg doel veld invullen"),
-                       QStringLiteral("Doel veld aanvullen"),
-                       QStringLiteral("Nieuwe gegevens negeren")});
-    addingLayout->addRow(QStringLiteral("Sleutelveld:"), m_key);
-    addingLayout->addRow(QStringLiteral("Als gevonden:"), m_found);
-    adding->setEnabled(target != nullptr);
-    top->addWidget(adding);
     layout->addLayout(top);
 
     layout->addWidget(new QLabel(QStringLiteral("Voorbeeld"), this));
@@ -169,16 +150,6 @@ ImportSettings ImportDialog::settings() const
     if (s.separator == Separator::Aligned && s.columnStarts.empty())
         s.columnStarts = textimport::alignedColumnStarts(m_previewLines, s.header);
     return s;
-}
-
-AppendSettings ImportDialog::appendSettings(const ImportTable& table) const
-{
-    AppendSettings a;
-    if (m_target)
-        a.map = importtarget::defaultMapping(*m_target, table);
-    a.keyField = m_key->currentData().toInt();
-    a.found = AppendSettings::Found(m_found->currentIndex());
-    return a;
 }
 
 void ImportDialog::refreshPreview()

@@ -15,7 +15,7 @@ class QTableWidget;
 
 /// The text import dialog: how the text is split, a preview of its first lines as records,
 /// and the choice between a new address file ("&Openen") and adding to the open one
-/// ("Toe&voegen ...", columns to fields by name, optionally merged on a key field).
+/// ("Toe&voegen ...", whose columns are then paired with fields in the mapping dialog).
 class ImportDialog final : public QDialog
 {
     Q_OBJECT
@@ -34,9 +34,6 @@ public:
                  QWidget* parent = nullptr);
 
     ImportSettings settings() const;
-    /// For "Toe&voegen ...": the key field (-1 none, 0 the record ID, else a field) and what
-    /// happens to a found record.
-    AppendSettings appendSettings(const ImportTable& table) const;
     Choice choice() const { return m_choice; }
     /// Takes a choice as its button would (for the program's own use and tests).
     void choose(Choice choice);
@@ -58,8 +55,6 @@ private:
     QCheckBox* m_useQuote = nullptr;
     QLineEdit* m_quote = nullptr;
     QSpinBox* m_skip = nullptr;
-    QComboBox* m_key = nullptr;
-    QComboBox* m_found = nullptr;
     QTableWidget* m_preview = nullptr;
     QPushButton* m_append = nullptr;
 };

@@ -20,6 +20,7 @@
 
 class ExportDialog;
 class ImportDialog;
+class ImportMappingDialog;
 class HeaderPanel;
 class AddressFile;
 class FileCipher;
@@ -194,6 +195,12 @@ public:
     void setImportDialogHook(std::function<void(ImportDialog&)> hook)
     {
         m_importDialogHook = std::move(hook);
+    }
+    /// Tests answer the field mapping dialog of an import through this instead of showing it;
+    /// with only the import dialog's hook set, the mapping is taken as it starts.
+    void setImportMappingHook(std::function<void(ImportMappingDialog&)> hook)
+    {
+        m_importMappingHook = std::move(hook);
     }
     /// Tests answer the export dialog through this instead of showing it.
     void setExportDialogHook(std::function<void(ExportDialog&)> hook)
@@ -403,6 +410,7 @@ private:
     std::function<void(TKixcode&)> m_barcodeDialogHook;
     // The printer chosen in this run of the program.
     std::unique_ptr<QPrinter> m_printer;
+    std::function<void(ImportMappingDialog&)> m_importMappingHook;
 
     std::unique_ptr<AddressFile> m_file;
     std::unique_ptr<FileCipher> m_cipher;

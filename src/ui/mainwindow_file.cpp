@@ -3,8 +3,11 @@
 #include "mainwindow_p.h"
 
 #include "edit/recordedit.h"
+#include "exchange/autoexport.h"
 #include "exportdialog.h"
 #include "importdialog.h"
+#include "importmappingdialog.h"
+#include "media/importedsidefiles.h"
 #include "media/sidefiles.h"
 #include "newfiledialog.h"
 #include "storage/addressfilewriter.h"
@@ -524,6 +527,17 @@ bool TSDIAppForm::writeFile(const QString& path, bool newIdentity, bool renumber
     armAutoSave();
     m_grid->reload();
     UpdateCaptionAndCommands();
+    // The save stands whatever the automatic export does; a failed export is said, not hidden.
+    const AutoExportResult exported = [&] {
+        WaitCursor wait;
+        return autoexport::run(*m_file, path);
+    }();
+    const QString exportNote = exported.ok ? exported.warning : exported.message;
+    if (!exportNote.isEmpty()) {
+        setStatus(MessagePanel, exportNote);
+        m_asker->ask(makeMessageRequest(QStringLiteral("Automatische export"), exportNote,
+                                        messageoption::kWarning, -1));
+    }
     return true;
 }
 
@@ -653,6 +667,10 @@ bool TSDIAppForm::exportWithDialog(const QString& target)
     ExportSettings settings = dialog.settings();
     settings.title = m_openPath;
     settings.styleSheetName = QFileInfo(target).completeBaseName() + QStringLiteral(".xsl");
+    // Memos and pictures of an HTML export are copied next to it from the side files.
+    SideFiles sides(*m_file, m_openPath);
+    settings.htmlFileName = target;
+    settings.sideFilePath = [&sides](int index, int field) { return sides.path(index, field); };
     const ExportResult result = [&] {
         WorkProgress progress(this, QStringLiteral("Exporteren"),
                               QStringLiteral("Records exporteren..."));
@@ -739,18 +757,33 @@ bool TSDIAppForm::importText(QString text, const QString& path)
         return failed(read.message);
     if (const QString limit = textimport::checkLimits(read.table, settings); !limit.isEmpty())
         return failed(limit);
-    const AppendSettings append = dialog.appendSettings(read.table);
+    ImportedSideFiles sideFiles(*m_file, m_openPath,
+                                path.isEmpty() ? QString() : QFileInfo(path).absolutePath());
+    ImportMapping mapping(*m_file, read.table, sideFiles.available());
+    // The reading is done: its progress goes away while the user pairs fields.
+    progress.dialog().reset();
+    {
+        ImportMappingDialog mappingDialog(mapping, selectedCount() > 0, this);
+        if (m_importMappingHook)
+            m_importMappingHook(mappingDialog);
+        else if (!m_importDialogHook)
+            mappingDialog.exec();
+        if (mappingDialog.result() != QDialog::Accepted &&
+            (m_importMappingHook || !m_importDialogHook))
+            return false;
+    }
+    AppendSettings append = mapping.settings();
+    append.files = sideFiles.available() ? &sideFiles : nullptr;
+    progress.dialog().setValue(0);
     if (const QString wrong = importtarget::checkMapping(*m_file, read.table, append);
         !wrong.isEmpty())
         return failed(wrong);
     const ImportResult result =
-        importtarget::append(*m_file, read.table, append, progress.callback());
+        importtarget::append(*m_file, read.table, append, progress.callback(), &m_undo);
     if (result.cancelled)
         return false;
     if (!result.ok)
         return failed(result.message);
-    // The records changed under the edit path: what could be undone no longer fits them.
-    m_undo.clear();
     m_grid->reload();
     markChanged(ChangeBits::kRecordData);
     showSelectionCount();

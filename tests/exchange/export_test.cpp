@@ -2,6 +2,7 @@
 #include "exchange/textexport.h"
 #include "exchangetestfile.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -99,7 +100,37 @@ TEST(Export, numbers_are_unquoted_with_a_point)
 {
     const auto file = makeTextFile({"Naam", "Bedrag"}, {{"Jansen, J.", "1234,5"}}, {0, 28});
     const ExportResult r = exportRecords(*file, preset(6, TextEncoding::Ansi));
-    EXPECT_EQ(text(r), "\"Naam\",\"Bedrag\"\r\n\"Jansen, J.\",1234.50\r\n");
+    // The totals line closes a file with a header and a numeric field.
+    EXPECT_EQ(text(r), "\"Naam\",\"Bedrag\"\r\n\"Jansen, J.\",1234.50\r\n,1234.50\r\n");
+}
+
+// Totals run over the exported records only, widen an aligned column, and need the header.
+TEST(Export, totals_line_of_the_exported_records)
+{
+    auto file =
+        makeTextFile({"Naam", "Aantal", "Bedrag"},
+                     {{"a", "7", "1,25"}, {"b", "1000", "2"}, {"c", "5", "0,5"}}, {0, 26, 28});
+    file->records.RecordAt(1).SetSelected(true);
+    file->records.RecordAt(3).SetSelected(true);
+    ExportSettings s = preset(3, TextEncoding::Ansi);
+    EXPECT_TRUE(text(exportRecords(*file, s)).endsWith("\r\n;1012;3.75\r\n"));
+    s.selectionOnly = true;
+    EXPECT_TRUE(text(exportRecords(*file, s)).endsWith("\"c\";5;0.50\r\n;12;1.75\r\n"));
+    s.header = false;
+    EXPECT_EQ(text(exportRecords(*file, s)), "\"a\";7;1.25\r\n\"c\";5;0.50\r\n");
+
+    ExportSettings html;
+    html.format = ExportFormat::Html;
+    EXPECT_TRUE(text(exportRecords(*file, html), TextEncoding::Utf8).contains(u">1012</td>"));
+
+    ExportSettings aligned = preset(7, TextEncoding::Ansi);
+    aligned.fields = {1, 2};
+    file->records.RecordAt(2).SetVeldStr(2, QStringLiteral("99999"));
+    EXPECT_EQ(text(exportRecords(*file, aligned)), "Naam  Aantal\r\n"
+                                                   "a     7\r\n"
+                                                   "b     99999\r\n"
+                                                   "c     5\r\n"
+                                                   "      100011\r\n");
 }
 
 TEST(Export, encodings_and_the_ansi_warning)
@@ -180,4 +211,48 @@ TEST(Export, cancelled_export_writes_nothing)
     EXPECT_TRUE(r.cancelled);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.bytes.isEmpty());
+}
+
+// Memos and pictures are copied next to the HTML file under names made from the field's
+// caption (never a path), and linked or shown from there.
+TEST(Export, html_copies_memos_and_pictures_beside_the_file)
+{
+    QTemporaryDir dir;
+    const auto writeFile = [&](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString memo = writeFile("m.lxm", "{\\rtf1 tekst}");
+    const QString picture = writeFile("p.jpg", "jpeg");
+    auto file = makeTextFile({"Naam", "../Notitie", "Foto"}, {{"a"}, {"b"}}, {0, 10, 11});
+    ExportSettings s;
+    s.format = ExportFormat::Html;
+    s.htmlFileName = dir.filePath(QStringLiteral("lijst.html"));
+    s.pictureHeight = 40;
+    s.sideFilePath = [&](int index, int field) {
+        if (index == 2 && field == 3)
+            return QString(); // no picture
+        return field == 2 ? memo : picture;
+    };
+    const ExportResult r = exportRecords(*file, s);
+    ASSERT_TRUE(r.ok);
+    const QString html = text(r, TextEncoding::Utf8);
+    EXPECT_TRUE(html.contains(u"<a href=\"lijst_Notitie_(0).rtf\">Notitie_(0)</a>"))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(u"<a href=\"lijst_Notitie_(1).rtf\">"));
+    EXPECT_TRUE(html.contains(u"<img border=\"0\" src=\"lijst_Foto_(0).jpg\" height=\"40\">"));
+    EXPECT_EQ(r.copies.size(), 3u);
+
+    QString message;
+    ASSERT_TRUE(writeExport(r, s.htmlFileName, &message)) << message.toStdString();
+    QFile copy(dir.filePath(QStringLiteral("lijst_Notitie_(1).rtf")));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "{\\rtf1 tekst}");
+
+    ExportResult hostile = r;
+    hostile.copies = {{memo, QStringLiteral("../weg.rtf")}};
+    EXPECT_FALSE(writeExport(hostile, s.htmlFileName, &message));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("../weg.rtf"))));
 }

@@ -1,4 +1,7 @@
+#include "core/messageasker.h"
 #include "core/texttofieldvalue.h"
+#include "edit/undolist.h"
+#include "exchange/choiceitems.h"
 #include "exchange/importtarget.h"
 #include "exchangetestfile.h"
 
@@ -150,6 +153,38 @@ TEST(Import, aligned_columns_and_one_field_per_line)
     EXPECT_EQ(l.table.allRows(), (std::vector<QStringList>{{"a", "b"}, {"c", "d"}}));
 }
 
+// "sp#n" splits a line at blanks into n values, the last taking the rest; "rv#n" does so
+// from the line's end.
+TEST(Import, blank_split_separators)
+{
+    const struct
+    {
+        const char* other;
+        QStringList first;
+    } cases[] = {
+        {"sp#2", {"Jan", "van der Berg 12"}},          {"sp#3", {"Jan", "van", "der Berg 12"}},
+        {"rv#2", {"12", "Jan van der Berg"}},          {"RV#03", {"12", "Berg", "Jan van der"}},
+        {"sp#9", {"Jan", "van", "der", "Berg", "12"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.other);
+        ImportSettings s;
+        s.separator = ImportSettings::Separator::Other;
+        s.otherSeparator = QString::fromLatin1(c.other);
+        s.header = false;
+        const ImportRead r = readWith(QStringLiteral(" Jan van der Berg 12 \n\nPiet Vos\n"), s);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.table.rowCount(), 2);
+        EXPECT_EQ(r.table.row(0), c.first);
+    }
+    ImportSettings plain;
+    plain.separator = ImportSettings::Separator::Other;
+    for (const char* notBlank : {"sp#", "sp#0", "xx#2", "sp#2a"}) {
+        plain.otherSeparator = QString::fromLatin1(notBlank);
+        EXPECT_FALSE(textimport::blankSplit(plain)) << notBlank;
+    }
+}
+
 TEST(Import, more_than_100_fields_is_refused)
 {
     const ImportRead r = readWith(QString(100, u';') + u'\n', semicolons(false));
@@ -275,6 +310,115 @@ TEST(Import, merge_by_key_field)
         EXPECT_EQ(value(*file, 1, 3), c.found == AppendSettings::Found::Ignore ? "" : "gevuld");
         EXPECT_EQ(value(*file, 3, 2), "ander");
     }
+}
+
+// Key 0 is the record ID: the column mapped to 255 or named "Record ID" holds it; it is
+// compared, never written, and a row whose ID is not there gets a new record with a new ID.
+TEST(Import, merge_on_the_record_id)
+{
+    auto file = makeTextFile({"Naam", "Plaats"}, {{"Ada", "Delft"}, {"Bob", "Gouda"}});
+    const qint32 second = file->records.RecordAt(2).RecID();
+    const ImportRead r = readWith(
+        QStringLiteral("Record ID;Naam;Plaats\n%1;Bob;Leiden\n999999;Cor;Ede\n").arg(second),
+        semicolons());
+    AppendSettings s;
+    s.map = importtarget::defaultMapping(*file, r.table);
+    s.keyField = 0;
+    const ImportResult res = importtarget::append(*file, r.table, s);
+    ASSERT_TRUE(res.ok) << res.message.toStdString();
+    EXPECT_EQ(res.updated, 1);
+    EXPECT_EQ(res.added, 1);
+    EXPECT_EQ(value(*file, 2, 2), "Leiden");
+    EXPECT_EQ(value(*file, 1, 2), "Delft");
+    EXPECT_EQ(value(*file, 3, 1), "Cor");
+    EXPECT_NE(file->records.RecordAt(3).RecID(), 999999);
+
+    // Without a column that holds the record ID there is nothing to merge on.
+    const ImportRead noId = readWith(QStringLiteral("Naam;Plaats\nBob;Ede\n"), semicolons());
+    s.map = importtarget::defaultMapping(*file, noId.table);
+    EXPECT_TRUE(importtarget::checkMapping(*file, noId.table, s).contains(u"record ID"));
+}
+
+// A merge import is one undo step: its overwritten values come back and its new records go.
+TEST(Import, merge_is_undone_as_one_step)
+{
+    auto file = makeTextFile({"Nr", "Tekst"}, {{"1", "een"}, {"2", "twee"}}, {26, 0});
+    const ImportRead r =
+        readWith(QStringLiteral("Nr;Tekst\n1;EEN\n2;TWEE\n3;drie\n4;vier\n"), semicolons());
+    AppendSettings s;
+    s.map = {{1, 1}, {2, 2}};
+    s.keyField = 1;
+    UndoList undo;
+    ASSERT_TRUE(importtarget::append(*file, r.table, s, {}, &undo).ok);
+    ASSERT_EQ(file->records.recordCount(), 4);
+    EXPECT_EQ(undo.steps(), 1);
+
+    ScriptedAsker yes({{MessageResult::Yes, false, -1}, {MessageResult::Cancel, false, -1}});
+    undo.Undo(*file, yes);
+    EXPECT_EQ(file->records.recordCount(), 2);
+    EXPECT_EQ(value(*file, 1, 2), "een");
+    EXPECT_EQ(value(*file, 2, 2), "twee");
+    EXPECT_TRUE(undo.isEmpty());
+}
+
+// Choice and selection list values arrive as item texts: known ones find their item, new
+// ones become items, an item number still counts; a cancelled import adds no items.
+TEST(Import, choice_list_values_by_their_texts)
+{
+    auto file = makeTextFile({"Naam", "Kleur", "Smaak"}, {{"x", "", ""}}, {0, 25, 24});
+    for (int f : {2, 3}) {
+        choiceitems::addItem(*file, f, QStringLiteral("Rood"));
+        choiceitems::addItem(*file, f, QStringLiteral("Blauw"));
+    }
+    const ImportRead r = readWith(QStringLiteral("Naam;Kleur;Smaak\nA;Groen;Blauw, Rood\n"
+                                                 "B; Rood ;Zoet\nC;2;\n"),
+                                  semicolons());
+    AppendSettings s;
+    s.map = {{1, 1}, {2, 2}, {3, 3}};
+    const ImportResult res = importtarget::append(*file, r.table, s);
+    ASSERT_TRUE(res.ok) << res.message.toStdString();
+    EXPECT_EQ(value(*file, 2, 2), "Groen");
+    EXPECT_EQ(value(*file, 3, 2), "Rood");
+    EXPECT_EQ(value(*file, 4, 2), "Blauw");
+    EXPECT_EQ(choiceitems::itemsOf(*file, 2).value(QStringLiteral("Groen")), 3);
+    EXPECT_EQ(file->records.RecordAt(2).VeldStr(3).toInteger(), 3); // Rood and Blauw
+    EXPECT_EQ(value(*file, 3, 3), "Zoet");
+
+    QString many = QStringLiteral("Naam;Kleur\nD;Paars\n");
+    for (int i = 0; i < 1100; ++i)
+        many += QStringLiteral("E;Rood\n");
+    const ImportRead big = readWith(many, semicolons());
+    s.map = {{1, 1}, {2, 2}};
+    const ImportResult cancelled =
+        importtarget::append(*file, big.table, s, [](qint64 done, qint64) { return done < 1000; });
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_FALSE(choiceitems::itemsOf(*file, 2).contains(QStringLiteral("Paars")));
+}
+
+// Memo and picture values name files; the side-file layer takes them once the record exists.
+TEST(Import, memo_and_picture_values_go_to_the_file_taker)
+{
+    struct Taker final : ImportFileTaker
+    {
+        bool takeFile(int index, int field, const QString& source) override
+        {
+            taken << QStringLiteral("%1/%2/%3").arg(index).arg(field).arg(source);
+            return source != u"kapot.jpg";
+        }
+        QStringList taken;
+    } taker;
+    auto file = makeTextFile({"Naam", "Memo", "Foto"}, {{"x"}}, {0, 10, 11});
+    const ImportRead r = readWith(
+        QStringLiteral("Naam;Memo;Foto\nA;notitie.txt;foto.jpg\nB;;kapot.jpg\n"), semicolons());
+    AppendSettings s;
+    s.map = {{1, 1}, {2, 2}, {3, 3}};
+    EXPECT_FALSE(importtarget::checkMapping(*file, r.table, s).isEmpty());
+    s.files = &taker;
+    EXPECT_EQ(importtarget::defaultMapping(*file, r.table, true).size(), 3u);
+    const ImportResult res = importtarget::append(*file, r.table, s);
+    ASSERT_TRUE(res.ok) << res.message.toStdString();
+    EXPECT_EQ(taker.taken, QStringList({"2/2/notitie.txt", "2/3/foto.jpg", "3/3/kapot.jpg"}));
+    EXPECT_EQ(res.notTaken, 1);
 }
 
 TEST(Import, cancelled_append_leaves_the_file_unchanged)

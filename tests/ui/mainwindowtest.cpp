@@ -9,6 +9,7 @@
 #include "ui/editcontrols.h"
 #include "ui/exportdialog.h"
 #include "ui/importdialog.h"
+#include "ui/importmappingdialog.h"
 #include "ui/newedit.h"
 #include "ui/recordgrid.h"
 #include "ui/recordgridmodel.h"
@@ -16,7 +17,9 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
@@ -25,8 +28,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusTipEvent>
 #include <QTableView>
 #include <QTableWidget>
@@ -683,6 +689,31 @@ TEST_F(MainWindowTest, saving_a_file_opened_as_lx4_writes_lx3_beside_it)
     EXPECT_TRUE(LoadAddressFile(lx3).ok());
     EXPECT_EQ(window.recentFiles().value(0), lx3);
     EXPECT_TRUE(QFile::exists(LockFile::lockPathFor(lx3)));
+}
+
+// The automatic export runs after each save; when it fails the save still stands and the
+// user is told in Dutch.
+TEST_F(MainWindowTest, automatic_export_follows_a_save_and_its_failure_is_said_not_hidden)
+{
+    const QString path = variant(QStringLiteral("Auto.LX3"), [](AddressFile& f) {
+        f.header.setU8(AddressFileHeader::ProfileFlagsOff, 2); // CSV
+    });
+    ASSERT_TRUE(window.OpenFile(path));
+    editFirstRecord(window);
+    ASSERT_TRUE(window.SaveFile());
+    EXPECT_TRUE(asker.asked.isEmpty());
+    EXPECT_TRUE(bytesOf(dir.filePath(QStringLiteral("Auto.csv"))).contains("Aangepast, Anna"));
+
+    // A profile number the profile file does not hold.
+    window.file()->header.setU8(AddressFileHeader::ExportProfileOff, 9);
+    editFirstRecord(window, QStringLiteral("Weer, Wim"));
+    ASSERT_TRUE(window.SaveFile());
+    EXPECT_FALSE(window.changes().hasUnsaved());
+    EXPECT_EQ(LoadAddressFile(path).file->records.RecordAt(1).PrintStr(kNameField),
+              QStringLiteral("Weer, Wim"));
+    ASSERT_EQ(asker.asked.size(), 1);
+    EXPECT_TRUE(asker.asked[0].text.contains(QStringLiteral("automatische export")));
+    EXPECT_TRUE(asker.asked[0].text.contains(QStringLiteral("bewaard")));
 }
 
 TEST_F(MainWindowTest, save_as_makes_a_copy_or_moves_the_file_as_chosen)
@@ -1373,6 +1404,76 @@ TEST_F(MainWindowTest, opening_a_text_file_imports_it_as_a_new_file_or_into_the_
     w.setImportDialogHook([](ImportDialog& d) { d.choose(ImportDialog::Cancelled); });
     EXPECT_FALSE(w.OpenFile(csv));
     EXPECT_EQ(w.file()->records.recordCount(), before + 2);
+}
+
+// "Toevoegen ..." goes through the mapping dialog: a column is paired with a field by hand,
+// the pair's field becomes the key, and rows merge into the records with that key.
+TEST_F(MainWindowTest, mapping_dialog_pairs_columns_and_merges_on_a_key)
+{
+    ASSERT_TRUE(window.OpenFile(sample));
+    const int before = window.file()->records.recordCount();
+    const QString name = window.file()->records.RecordAt(1).PrintStr(kNameField);
+    const QString csv = dir.filePath(QStringLiteral("Merge.csv"));
+    {
+        QFile out(csv);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QStringLiteral("Wie;Woonplaats\r\n\"%1\";Zwolle\r\n").arg(name).toUtf8());
+    }
+    window.setImportDialogHook([](ImportDialog& d) { d.choose(ImportDialog::Append); });
+    QStringList pairs;
+    window.setImportMappingHook([&](ImportMappingDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Gegevens importeren"));
+        EXPECT_EQ(d.pairList()->count(), 0); // no equal names
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("guidance"))->text(),
+                  QStringLiteral("Selecteer een bron veld."));
+        const auto pick = [](QListWidget* list, const QString& text) {
+            const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+            ASSERT_FALSE(found.isEmpty()) << text.toStdString();
+            list->setCurrentItem(found.first());
+        };
+        pick(d.sourceList(), QStringLiteral("Wie"));
+        pick(d.targetList(), window.file()->plainFieldName(kNameField).trimmed());
+        d.importButton()->click();
+        pick(d.sourceList(), QStringLiteral("Woonplaats"));
+        pick(d.targetList(), window.file()->plainFieldName(kPlaatsField).trimmed());
+        d.importButton()->click();
+        EXPECT_EQ(d.sourceList()->count(), 0); // each source once
+        d.pairList()->setCurrentRow(0);
+        d.keyButton()->click();
+        for (int i = 0; i < d.pairList()->count(); ++i)
+            pairs << d.pairList()->item(i)->text();
+        d.foundBox()->setCurrentIndex(0);
+        d.accept();
+    });
+    ASSERT_TRUE(window.OpenFile(csv));
+    ASSERT_EQ(pairs.size(), 2);
+    EXPECT_TRUE(pairs[0].startsWith(QStringLiteral("Wie » "))) << pairs[0].toStdString();
+    EXPECT_TRUE(pairs[0].endsWith(QStringLiteral(" <!>")));
+    EXPECT_EQ(window.file()->records.recordCount(), before);
+    EXPECT_EQ(window.file()->records.RecordAt(1).PrintStr(kPlaatsField), QStringLiteral("Zwolle"));
+
+    // Cancelling the mapping dialog imports nothing.
+    window.setImportMappingHook([](ImportMappingDialog& d) { d.reject(); });
+    EXPECT_FALSE(window.OpenFile(csv));
+    EXPECT_EQ(window.file()->records.recordCount(), before);
+}
+
+// The HTML export asks the height of pictures; the width follows it while automatic.
+TEST(ExportDialogHtml, picture_height_and_width)
+{
+    ExportDialog dialog(ExportFormat::Html, QStringLiteral("lijst.html"), false);
+    EXPECT_EQ(dialog.settings().pictureHeight, 24);
+    EXPECT_EQ(dialog.settings().pictureWidth, 0);
+    const QList<QSpinBox*> boxes = dialog.findChildren<QSpinBox*>();
+    ASSERT_EQ(boxes.size(), 2);
+    boxes[0]->setValue(40);
+    EXPECT_EQ(boxes[1]->value(), 40);
+    dialog.findChild<QCheckBox*>()->setChecked(false);
+    boxes[1]->setValue(60);
+    EXPECT_EQ(dialog.settings().pictureHeight, 40);
+    EXPECT_EQ(dialog.settings().pictureWidth, 60);
+    ExportDialog text(ExportFormat::Txt, QStringLiteral("lijst.txt"), false);
+    EXPECT_TRUE(text.findChildren<QSpinBox*>().isEmpty());
 }
 
 TEST_F(MainWindowTest, pasting_a_table_of_text_imports_it)
