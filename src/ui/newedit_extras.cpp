@@ -183,4 +183,8 @@ void TNewEdit::applyToolBarOptions()
         placement->setVisible(!(options & editscreen::HidePlacement));
     if (QAction* select = action(Command::SelectCurrent); select && FBewerken)
         select->setVisible(!(options & editscreen::HideSelectRecord));
+    if (QAction* link = action(Command::OpenLink); link && FBewerken)
+        link->setVisible(!(options & editscreen::HideOpenLink));
+    if (QAction* records = action(Command::LinkRecords); records && FBewerken)
+        records->setVisible(!(options & editscreen::HideLinkRecords));
 }

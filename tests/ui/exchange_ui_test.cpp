@@ -182,6 +182,15 @@ TEST_F(ExchangeUiTest, the_edit_screen_copies_and_pastes_the_record_it_shows_as_
     EXPECT_EQ(window.grid()->currentRow(), 5);
     EXPECT_EQ(window.file()->records.RecordAt(5).VeldStr(1).toText(), QStringLiteral("Getypt"));
     EXPECT_EQ(name->text(), QStringLiteral("Getypt")) << "the screen shows the pasted values";
+
+    // The file's tool-bar options hide the Internet and link buttons.
+    screen->close();
+    window.file()->settings.setU8(20, 0x02 | 0x08);
+    window.action(CommandId::Edit)->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen));
+    EXPECT_FALSE(screen->action(TNewEdit::Command::OpenLink)->isVisible());
+    EXPECT_FALSE(screen->action(TNewEdit::Command::LinkRecords)->isVisible());
+    EXPECT_TRUE(copy->isVisible());
 }
 
 TEST_F(ExchangeUiTest, replace_over_the_selection_with_yes_to_all_repaints_once)
