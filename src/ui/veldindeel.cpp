@@ -65,10 +65,12 @@ enum Column
 constexpr quint8 kHiddenBit = 0x40; // flag byte: not on the edit screen
 constexpr quint8 kUniqueBit = 0x02; // flag byte: unique values; sorted for list fields
 constexpr quint8 kSecondsBit = 0x04;
-constexpr quint8 kCapitalBit = 0x04;    // flag byte of a text field: first letter upper case
-constexpr quint8 kFileLinkBit = 0x20;   // flag byte of a text field: "Op te Starten bestand"
-constexpr quint8 kDateOrderMask = 0x0F; // date option byte: "Datumnotatie"
-constexpr quint8 kQrBit = 0x80;         // byte 65 of a "Streepjescode" field: a QR code
+constexpr quint8 kCapitalBit = 0x04;  // flag byte of a text field: first letter upper case
+constexpr quint8 kFileLinkBit = 0x20; // flag byte of a text field: "Op te Starten bestand"
+// Date option byte: "Datumnotatie", the order of day, month and year in bits 0..1. Only the
+// three orders the program shows, reads and sorts by are offered.
+constexpr quint8 kDateOrderMask = 0x03;
+constexpr quint8 kQrBit = 0x80; // byte 65 of a "Streepjescode" field: a QR code
 constexpr int kMaxName = 80;
 
 bool isListType(int type)
@@ -144,8 +146,7 @@ TVeldIndeel::TVeldIndeel(const AddressFile& file, MessageAsker* asker, QWidget* 
     for (QSpinBox* box : {m_low, m_high})
         box->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     m_dateFormat->setObjectName(QStringLiteral("dateFormat"));
-    m_dateFormat->addItems({QStringLiteral("DMJ"), QStringLiteral("MDJ"), QStringLiteral("JMD"),
-                            QStringLiteral("JDM"), QStringLiteral("MJD"), QStringLiteral("DJM")});
+    m_dateFormat->addItems({QStringLiteral("DMJ"), QStringLiteral("MDJ"), QStringLiteral("JMD")});
     m_barcode->setObjectName(QStringLiteral("barcodeKind"));
     m_barcode->addItems({QStringLiteral("Barcode"), QStringLiteral("QR-code")});
     m_barcode->setItemData(0, QStringLiteral("Kix / Barcode"), Qt::ToolTipRole);
@@ -569,7 +570,7 @@ void TVeldIndeel::showOptions()
     }
     m_dateFormatLabel->setVisible(type == 33);
     m_dateFormat->setVisible(type == 33);
-    m_dateFormat->setCurrentIndex(qBound(0, d.u8(FieldDef::DisplayOff) & kDateOrderMask, 5));
+    m_dateFormat->setCurrentIndex(qBound(0, d.u8(FieldDef::DisplayOff) & kDateOrderMask, 2));
     m_barcodeLabel->setVisible(type == 38);
     m_barcode->setVisible(type == 38);
     m_barcode->setCurrentIndex((d.u8(FieldDef::Flags65Off) & kQrBit) ? 1 : 0);
