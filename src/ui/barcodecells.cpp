@@ -13,6 +13,10 @@ namespace {
 constexpr int kBarcodeType = 38;
 constexpr quint8 kDisplayToggle = 0x01;
 
+} // namespace
+
+namespace barcodecells {
+
 QFont barcodeFont(const FontRecord& f)
 {
     QFont font(f.name().isEmpty() ? QStringLiteral("KIX Barcode") : f.name(),
@@ -23,10 +27,6 @@ QFont barcodeFont(const FontRecord& f)
     font.setStrikeOut(f.style() & 8);
     return font;
 }
-
-} // namespace
-
-namespace barcodecells {
 
 bool showsCode(const AddressFile& file, int field)
 {

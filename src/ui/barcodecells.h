@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
 
 class AddressFile;
+class FontRecord;
 class QPainter;
 
 /// Barcode fields drawn as their code on screen: a QR picture, or the code text in the
 /// field's barcode font.
 namespace barcodecells {
 
+/// The barcode font a field's font record names ("KIX Barcode" when none is named).
+QFont barcodeFont(const FontRecord& record);
 /// Whether the grid column of `field` shows the code (the column's display toggle).
 bool showsCode(const AddressFile& file, int field);
 /// The QR code of `text` with the field's quiet zone and encoding, one pixel per module;

@@ -1,5 +1,6 @@
 #include "kixcode.h"
 
+#include "barcodecells.h"
 #include "selecteerveld.h"
 
 #include "core/addressfile.h"
@@ -32,17 +33,6 @@ const char* const kSampleCode = "1234AB56";
 const char* const kSampleAddress = "https://www.lumidex.nl";
 // The largest sample the QR page has room for, in screen pixels.
 constexpr int kSampleRoom = 200;
-
-QFont fontOf(const FontRecord& f)
-{
-    QFont font(f.name().isEmpty() ? QStringLiteral("KIX Barcode") : f.name(),
-               f.pointSize() > 1 && f.pointSize() < 500 ? f.pointSize() : 10);
-    font.setBold(f.style() & 1);
-    font.setItalic(f.style() & 2);
-    font.setUnderline(f.style() & 4);
-    font.setStrikeOut(f.style() & 8);
-    return font;
-}
 
 } // namespace
 
@@ -241,7 +231,7 @@ void TKixcode::load(int field)
     m_labels->setChecked(!(kix.Opties() & TKixBarCode::kNoFontOnLabels));
     m_list->setChecked(!(kix.Opties() & TKixBarCode::kNoFontInLists));
     m_font = kix.letter();
-    m_textSample->setFont(fontOf(m_font));
+    m_textSample->setFont(barcodecells::barcodeFont(m_font));
     const int tenths =
         field > 0 && barcodeSettings(m_file, field) ? kixWhiteSpace(m_file, field) : 20;
     m_whiteSpace->setValue(tenths / 10.0);
@@ -346,13 +336,13 @@ void TKixcode::drawSample()
     palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, Qt::black);
     m_textSample->setPalette(palette);
-    m_textSample->setFont(fontOf(m_font));
+    m_textSample->setFont(barcodecells::barcodeFont(m_font));
 }
 
 void TKixcode::chooseFont()
 {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, fontOf(m_font), this);
+    const QFont chosen = QFontDialog::getFont(&ok, barcodecells::barcodeFont(m_font), this);
     if (!ok)
         return;
     m_font.setName(chosen.family());

@@ -216,20 +216,7 @@ QWidget* TPrtLijst::buildLayoutPage()
     themeRow->addWidget(m_theme, 1);
     layout->addLayout(themeRow);
 
-    auto* header = new QGroupBox(QStringLiteral("Extra informatie"), page);
-    auto* headerGrid = new QGridLayout(header);
-    addOption(headerGrid, QStringLiteral("&Datum"), kDate);
-    addOption(headerGrid, QStringLiteral("&Tijd"), kTime);
-    addOption(headerGrid, QStringLiteral("Pagina n&ummers"), 0x4);
-    addOption(headerGrid, QStringLiteral("&Bestandsnaam"), 0x40);
-    addOption(headerGrid, QStringLiteral("Pri&nt op alle pagina's"), 0x100);
-    addOption(headerGrid, QStringLiteral("&Eigen tekst"), kOwnText);
-    m_ownText = new QLineEdit(header);
-    m_ownText->setMaxLength(124);
-    m_ownText->setAccessibleName(QStringLiteral("Eigen tekst"));
-    m_ownText->setObjectName(QStringLiteral("ownText"));
-    headerGrid->addWidget(m_ownText, headerGrid->rowCount(), 0, 1, 2);
-    layout->addWidget(header);
+    layout->addWidget(buildHeaderGroup(page));
 
     auto* look = new QGroupBox(QStringLiteral("Opmaak"), page);
     auto* grid = new QGridLayout(look);
@@ -274,10 +261,9 @@ QWidget* TPrtLijst::buildLayoutPage()
     return page;
 }
 
-QWidget* TPrtLijst::buildFormPage()
+QGroupBox* TPrtLijst::buildHeaderGroup(QWidget* page)
 {
-    auto* page = new QWidget(m_tabs);
-    auto* layout = new QVBoxLayout(page);
+    // What the page header shows, the same for lists and forms.
     auto* header = new QGroupBox(QStringLiteral("Extra informatie"), page);
     auto* headerGrid = new QGridLayout(header);
     addOption(headerGrid, QStringLiteral("&Datum"), kDate);
@@ -291,7 +277,14 @@ QWidget* TPrtLijst::buildFormPage()
     m_ownText->setAccessibleName(QStringLiteral("Eigen tekst"));
     m_ownText->setObjectName(QStringLiteral("ownText"));
     headerGrid->addWidget(m_ownText, headerGrid->rowCount(), 0, 1, 2);
-    layout->addWidget(header);
+    return header;
+}
+
+QWidget* TPrtLijst::buildFormPage()
+{
+    auto* page = new QWidget(m_tabs);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(buildHeaderGroup(page));
 
     auto* look = new QGroupBox(QStringLiteral("Opmaak"), page);
     auto* grid = new QGridLayout(look);

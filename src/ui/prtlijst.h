@@ -12,6 +12,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -75,6 +76,7 @@ private:
     QWidget* buildLayoutPage();
     QWidget* buildPaperPage();
     QWidget* buildFormPage();
+    QGroupBox* buildHeaderGroup(QWidget* page);
     QCheckBox* addOption(QGridLayout* grid, const QString& caption, quint32 bit,
                          bool inverted = false);
     void loadList();
