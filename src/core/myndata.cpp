@@ -41,6 +41,14 @@ QString TMynData::escapePart(QString part)
     return part;
 }
 
+QStringList TMynData::unescapedParts(const QString& value)
+{
+    QStringList parts = value.split(u'\t');
+    for (QString& p : parts)
+        p = unescapePart(p);
+    return parts;
+}
+
 QString TMynData::unescapePart(QString part)
 {
     part.replace(QString(kTabEscape, 2), QStringLiteral("\t"));
@@ -57,10 +65,9 @@ bool TMynData::StringLeeg(QStringView value)
 
 int TMynData::lowerBound(const QString& line) const
 {
-    auto it = std::lower_bound(m_data.cbegin(), m_data.cend(), line,
-                               [](const QString& a, const QString& b) {
-                                   return compareCI(a, b) < 0;
-                               });
+    auto it =
+        std::lower_bound(m_data.cbegin(), m_data.cend(), line,
+                         [](const QString& a, const QString& b) { return compareCI(a, b) < 0; });
     return int(it - m_data.cbegin());
 }
 
@@ -371,8 +378,7 @@ void TMynData::Purge(const FieldTable& fields)
         if (kixKey >= 0 && fields.fieldOfKey(kixKey) == 0)
             continue;
         const QString key = line.left(hash);
-        if (hash >= 1 && !kept.isEmpty() &&
-            previousKey.compare(key, Qt::CaseInsensitive) == 0)
+        if (hash >= 1 && !kept.isEmpty() && previousKey.compare(key, Qt::CaseInsensitive) == 0)
             kept.removeLast(); // an older duplicate: the later line wins
         kept.append(line);
         previousKey = key;

@@ -63,6 +63,8 @@ public:
 
     static QString escapePart(QString part);
     static QString unescapePart(QString part);
+    /// The tab-separated parts of a stored value, each unescaped.
+    static QStringList unescapedParts(const QString& value);
 
 private:
     int lowerBound(const QString& line) const;

@@ -18,14 +18,6 @@ const QString kPageListTag = QStringLiteral("sTBB");
 constexpr int kLabelFixedParts = 9; // size .. options; then a link when option 0x08 is set
 constexpr int kLinkOption = 0x08;
 
-QStringList storedParts(const QString& value)
-{
-    QStringList parts = value.split(u'\t');
-    for (QString& p : parts)
-        p = TMynData::unescapePart(p);
-    return parts;
-}
-
 std::vector<int> pageNumbers(const AddressFile& file)
 {
     std::vector<int> tabs;
@@ -69,7 +61,7 @@ std::vector<FreeLabel> FreeLabel::readAll(const AddressFile& file)
         const QString value = file.options.value(kLabelTag, n);
         if (value.isEmpty())
             continue;
-        QStringList parts = storedParts(value);
+        QStringList parts = TMynData::unescapedParts(value);
         while (parts.size() < kLabelFixedParts)
             parts << QString();
         FreeLabel l;

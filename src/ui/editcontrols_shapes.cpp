@@ -25,14 +25,6 @@ constexpr int kLabelBase = 200;
 constexpr int kMaxLabels = 29;
 constexpr int kMaxBevels = 30;
 
-QStringList splitParts(const QString& value)
-{
-    QStringList parts = value.split(u'\t');
-    for (QString& p : parts)
-        p = TMynData::unescapePart(p);
-    return parts;
-}
-
 /// The painted line or rectangle.
 class BevelShape final : public QWidget
 {
@@ -162,7 +154,7 @@ bool TMyFreeLabel::load(int mode)
     if (value.isEmpty())
         return false;
     FEdit = mode;
-    const QStringList parts = splitParts(value);
+    const QStringList parts = TMynData::unescapedParts(value);
     int size = parts.value(0).toInt();
     if (size < 3)
         size = 8;
@@ -247,7 +239,7 @@ bool TMyBevel::load(int mode)
     if (value.isEmpty())
         return false;
     FEdit = mode;
-    const QStringList parts = splitParts(value);
+    const QStringList parts = TMynData::unescapedParts(value);
     m_shape = parts.value(0).toInt();
     if (m_shape != Rectangle && m_shape != HorizontalLine && m_shape != VerticalLine)
         m_shape = Rectangle;

@@ -545,9 +545,9 @@ quint32 TPrtLijst::optionBits() const
     return bits;
 }
 
-ListPrintSettings TPrtLijst::listSettings() const
+template <typename Settings> void TPrtLijst::fillCommon(Settings& s) const
 {
-    ListPrintSettings s = ListPrintSettings::fromFile(m_file);
+    // What lists and forms share: options, shading, header text, margins, spacing and font.
     s.options = optionBits();
     s.shadingPercent = m_shading->value();
     s.lineWidth = m_lineWidth->value();
@@ -559,6 +559,12 @@ ListPrintSettings TPrtLijst::listSettings() const
     s.lineSpace = m_rowSpace->value();
     s.columnSpace = m_fieldSpace->value();
     s.font = m_font;
+}
+
+ListPrintSettings TPrtLijst::listSettings() const
+{
+    ListPrintSettings s = ListPrintSettings::fromFile(m_file);
+    fillCommon(s);
     s.fontColour = m_fontColour;
     s.theme = m_theme ? m_theme->currentIndex() : 0;
     s.fields = m_chooser->chosen();
@@ -568,17 +574,7 @@ ListPrintSettings TPrtLijst::listSettings() const
 FormPrintSettings TPrtLijst::formSettings() const
 {
     FormPrintSettings s = FormPrintSettings::fromFile(m_file);
-    s.options = optionBits();
-    s.shadingPercent = m_shading->value();
-    s.lineWidth = m_lineWidth->value();
-    s.ownText = m_ownText->text();
-    s.topMm = m_top->value();
-    s.bottomMm = m_bottom->value();
-    s.leftMm = m_left->value();
-    s.rightMm = m_right->value();
-    s.lineSpace = m_rowSpace->value();
-    s.columnSpace = m_fieldSpace->value();
-    s.font = m_font;
+    fillCommon(s);
     s.pictureHeightMm = m_pictureHeight;
     s.memoLineLimit = m_memoLines;
     s.fields = m_chooser->chosen();

@@ -77,6 +77,7 @@ private:
     QWidget* buildPaperPage();
     QWidget* buildFormPage();
     QGroupBox* buildHeaderGroup(QWidget* page);
+    template <typename Settings> void fillCommon(Settings& s) const;
     QCheckBox* addOption(QGridLayout* grid, const QString& caption, quint32 bit,
                          bool inverted = false);
     void loadList();
