@@ -100,6 +100,8 @@ public:
     void setFilterOffAsker(std::function<bool(const QString& title, const QString& text)> ask);
     /// Computes column widths and row heights again (F12).
     void recomputeLayout();
+    /// Redoes what changed list settings need (`listsettings::Rebuild` bits).
+    void applySettings(quint32 rebuild);
 
     /// The edit path values typed into the grid are stored through, and the asker that
     /// shows its refusals (neither owned). Without an edit path the grid does not edit.
