@@ -535,10 +535,9 @@ bool RuleEvaluator::VoorwaardeOpmaak(int record, int field, int mode, CellLook* 
         m_inLogic = true;
 
     bool result = false;
-    // Rules are copied out first: a logic action may change the list's owner's values.
-    const std::vector<PrintItem> items = m_file.printItems;
-    for (int n = 0; n < int(items.size()); ++n) {
-        const TVeldVoorwaarde rule = TVeldVoorwaarde::read(items[size_t(n)]);
+    // Logic actions change values, never the rule list: it is walked in place.
+    for (int n = 0; n < int(m_file.printItems.size()); ++n) {
+        const TVeldVoorwaarde rule = TVeldVoorwaarde::read(m_file.printItems[size_t(n)]);
         if (skipped(rule))
             continue;
         const int tk = targetKind(rule);
@@ -639,4 +638,16 @@ bool RuleEvaluator::VoorwaardeOpmaak(int record, int field, int mode, CellLook* 
         }
     }
     return result;
+}
+
+std::optional<CellLook> printLook(const AddressFile& file, const FormulaEngine* formulas,
+                                  int record, int field)
+{
+    if (file.printItems.empty())
+        return std::nullopt;
+    // The print mode only reads: it fills the look and changes nothing in the file.
+    RuleEvaluator ev(const_cast<AddressFile&>(file), formulas);
+    CellLook look;
+    ev.VoorwaardeOpmaak(record, field, RuleEvaluator::Print, &look);
+    return look.applied ? std::optional<CellLook>(look) : std::nullopt;
 }

@@ -150,3 +150,8 @@ private:
     bool m_cacheVerdict = false;
     bool m_inLogic = false;
 };
+
+/// The look the rules give a cell of record `record` (a list index; one past the last record
+/// is the totals line) when printing or exporting; nothing when no rule formats it.
+std::optional<CellLook> printLook(const AddressFile& file, const FormulaEngine* formulas,
+                                  int record, int field);

@@ -6,6 +6,7 @@
 #include "qrcode.h"
 
 #include "calc/formulaengine.h"
+#include "calc/veldvoorwaarde.h"
 #include "core/addressfile.h"
 #include "core/ansi.h"
 #include "core/clock.h"
@@ -256,6 +257,17 @@ void ListPrinter::startPage(TPrintObject& po, bool first)
     po.lineWidthH = savedWidth;
 }
 
+namespace {
+
+// A rule's style bits (bold, italic, strike-out, underline) in the order of a stored font.
+quint8 printStyle(int ruleStyle)
+{
+    return quint8((ruleStyle & 0x01) | (ruleStyle & 0x02) | ((ruleStyle & 0x08) ? 0x04 : 0) |
+                  ((ruleStyle & 0x04) ? 0x08 : 0));
+}
+
+} // namespace
+
 void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
 {
     const ListPrintSettings& s = m_settings;
@@ -267,6 +279,7 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
         int indent = 0;
         bool qr = false;
         int qrSide = 0;
+        std::optional<CellLook> look; // conditional formatting
     };
     std::vector<Cell> cells(po.columns.size());
     int single = lineHeight;
@@ -303,6 +316,9 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
             continue;
         }
         QString text = cellText(recordIndex, f);
+        cell.look = printLook(m_file, m_engine.get(), recordIndex, f);
+        if (cell.look && cell.look->style >= 0)
+            cell.font.style = printStyle(cell.look->style);
         if (s.options & TPrintObject::kNoWrap)
             text.replace(lineBreaks(), u" "_qs);
         cell.lines =
@@ -334,6 +350,8 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
         }
         const Cell& cell = cells[i];
         const PrintColumn& c = po.columns[i];
+        if (cell.look && cell.look->background >= 0)
+            po.ShadeCell(col, storedColour(cell.look->background), total);
         if (cell.qr) {
             const QString text = cellText(recordIndex, c.Knr);
             const QrSettings q = qrSettings(m_file, c.Knr);
@@ -357,7 +375,11 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
             po.LastYPosition = top + l * lineHeight;
             if (po.LastYPosition >= po.pageBottom())
                 break; // the rest of a tall row is cut off
-            po.WriteColumnText(0, col, cell.lines[l], s.fontColour, cell.indent);
+            po.WriteColumnText(0, col, cell.lines[l],
+                               cell.look && cell.look->textColour >= 0
+                                   ? storedColour(cell.look->textColour)
+                                   : s.fontColour,
+                               cell.indent);
         }
         if (cell.font != s.font)
             po.setFont(s.font);
