@@ -45,6 +45,13 @@ struct TVeldVoorwaarde
     QString value2;
 
     int choice() const { return (flags >> 5) & 0x07; }
+    /// Style bits of a rule in the order of a stored font (bold, italic, underline,
+    /// strike-out).
+    static quint8 fontStyle(int ruleStyle)
+    {
+        return quint8((ruleStyle & (kBold | kItalic)) | ((ruleStyle & kUnderline) ? 0x04 : 0) |
+                      ((ruleStyle & kStrikeOut) ? 0x08 : 0));
+    }
     void setChoice(int c) { flags = quint8((flags & 0x1F) | ((c & 0x07) << 5)); }
 
     static TVeldVoorwaarde read(const PrintItem& item);

@@ -257,17 +257,6 @@ void ListPrinter::startPage(TPrintObject& po, bool first)
     po.lineWidthH = savedWidth;
 }
 
-namespace {
-
-// A rule's style bits (bold, italic, strike-out, underline) in the order of a stored font.
-quint8 printStyle(int ruleStyle)
-{
-    return quint8((ruleStyle & 0x01) | (ruleStyle & 0x02) | ((ruleStyle & 0x08) ? 0x04 : 0) |
-                  ((ruleStyle & 0x04) ? 0x08 : 0));
-}
-
-} // namespace
-
 void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
 {
     const ListPrintSettings& s = m_settings;
@@ -318,7 +307,7 @@ void ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed)
         QString text = cellText(recordIndex, f);
         cell.look = printLook(m_file, m_engine.get(), recordIndex, f);
         if (cell.look && cell.look->style >= 0)
-            cell.font.style = printStyle(cell.look->style);
+            cell.font.style = TVeldVoorwaarde::fontStyle(cell.look->style);
         if (s.options & TPrintObject::kNoWrap)
             text.replace(lineBreaks(), u" "_qs);
         cell.lines =

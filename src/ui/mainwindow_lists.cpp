@@ -59,7 +59,7 @@ void TSDIAppForm::connectLists()
                 f.background = colourFromStored(look.background);
             if (look.textColour >= 0)
                 f.foreground = colourFromStored(look.textColour);
-            f.fontStyle = look.style;
+            f.fontStyle = look.style >= 0 ? TVeldVoorwaarde::fontStyle(look.style) : -1;
             return f;
         });
     connect(m_grid, &RecordGrid::recordEdited, this, [this](int index, int field) {

@@ -216,6 +216,7 @@ TEST_F(ListsUiTest, a_rule_from_the_dialog_colours_matching_cells_only)
         dialog->operatorBox()->setCurrentIndex(2);
         dialog->firstValue()->setText(QStringLiteral("10"));
         uitest::withText<QCheckBox>(dialog, "Tekststijl Vet")->setChecked(true);
+        uitest::withText<QCheckBox>(dialog, "Onderstrepen")->setChecked(true);
         uitest::withText<QPushButton>(dialog, "OK")->click();
     });
     window.action(CommandId::FieldFormat)->trigger();
@@ -233,6 +234,9 @@ TEST_F(ListsUiTest, a_rule_from_the_dialog_colours_matching_cells_only)
     EXPECT_FALSE(bold(0)) << "7";
     EXPECT_TRUE(bold(1)) << "14";
     EXPECT_TRUE(bold(2)) << "21";
+    const QFont font = qvariant_cast<QFont>(model()->index(2, column).data(Qt::FontRole));
+    EXPECT_TRUE(font.underline());
+    EXPECT_FALSE(font.strikeOut());
     const int nameColumn = model()->columns().columnOf(1);
     EXPECT_FALSE(qvariant_cast<QFont>(model()->index(1, nameColumn).data(Qt::FontRole)).bold());
 
