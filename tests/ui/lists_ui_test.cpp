@@ -8,8 +8,10 @@
 #include "storage/programsettings.h"
 #include "ui/celopmaak.h"
 #include "ui/dateformatdialog.h"
+#include "ui/editcontrols.h"
 #include "ui/flijstset.h"
 #include "ui/headerpanel.h"
+#include "ui/newedit.h"
 #include "ui/recordgrid.h"
 #include "ui/recordgridmodel.h"
 #include "ui/tprofile.h"
@@ -311,6 +313,42 @@ TEST_F(ListsUiTest, a_list_view_profile_saved_and_applied_brings_the_view_back)
     EXPECT_EQ(window.file()->fields.at(1).u8(FieldDef::AlignOff), 2);
     EXPECT_EQ(model()->columns().at(model()->columns().columnOf(1)).align, Qt::AlignRight);
     EXPECT_TRUE(window.windowTitle().endsWith(u'*'));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListsUiTest, the_edit_screen_hides_a_field_and_colours_one_as_the_rules_say)
+{
+    // "Naam" is "Jansen": hide "Aantal"; and show "Naam" itself in bold.
+    TVeldVoorwaarde hide;
+    hide.source = 1;
+    hide.value1 = QStringLiteral("Jansen");
+    hide.target = 4;
+    hide.setChoice(2); // "Verbergen"
+    TVeldVoorwaarde bold;
+    bold.source = 1;
+    bold.value1 = QStringLiteral("Jansen");
+    bold.style = TVeldVoorwaarde::kBold;
+    window.file()->printItems = {hide.write(), bold.write()};
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int jansen = model()->indexOfRow(0);
+    ASSERT_EQ(window.file()->records.RecordAt(jansen).PrintStr(1), u"Jansen");
+    window.grid()->setCurrentRow(1);
+    window.action(CommandId::Edit)->trigger();
+    auto* screen = window.findChild<TNewEdit*>();
+    ASSERT_NE(screen, nullptr);
+    TMyComponent* count = screen->FindControl(4);
+    TMyComponent* name = screen->FindControl(1);
+    ASSERT_TRUE(count && count->instance() && name && name->instance());
+    EXPECT_TRUE(count->instance()->isHidden());
+    EXPECT_TRUE(name->instance()->font().bold());
+
+    // Another record: shown again, not bold.
+    screen->SetEditText(model()->indexOfRow(1));
+    EXPECT_FALSE(count->instance()->isHidden());
+    EXPECT_FALSE(name->instance()->font().bold());
 }
 
 } // namespace
