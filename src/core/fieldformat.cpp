@@ -621,6 +621,23 @@ QString ageTextWithOptions(const AddressFile& file, int options, const QDate& da
 
 // ---- display and plain text
 
+QDate recordDate(const TGegevens& rec, int field)
+{
+    const AddressFile* owner = rec.owner();
+    if (!owner || !owner->fields.isValid(field))
+        return {};
+    const int type = owner->fields.at(field).type();
+    const FieldValue v = rec.VeldStr(field);
+    if (type == 33) {
+        const dateformat::DateParts parts = dateformat::parseStoredDate(v.toText().trimmed());
+        return parts.isValid() ? parts.date() : QDate();
+    }
+    QDateTime when;
+    if ((type == 35 || type == 36 || type == 55 || type == 56) && dateTimeOf(v, type, &when))
+        return when.date();
+    return {};
+}
+
 QString cellInformation(const TGegevens& rec, int field)
 {
     const AddressFile* owner = rec.owner();

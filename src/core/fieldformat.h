@@ -31,6 +31,8 @@ QString PrintStr(const TGegevens& rec, int field, bool checkBox);
 /// choice field the choice's text; otherwise the record's state ("Record = Alleen Lezen",
 /// "Hoofdrecord koppeling", "Gekoppeld Record"); empty when there is nothing to tell.
 QString cellInformation(const TGegevens& rec, int field);
+/// The date of a date field's value without its time; invalid when it holds no valid date.
+QDate recordDate(const TGegevens& rec, int field);
 /// The value as plain text for export and comparison. Mode 0 and 5 display text, 1 the
 /// stored form (line breaks as U+00FF U+00FE, logic values as byte numbers), 2 display text
 /// with "<br>" line breaks, 3 display text with check-mark texts; bit 0x80 gives choice

@@ -1,5 +1,7 @@
 #include "htmlexport.h"
 
+#include "calc/veldvoorwaarde.h"
+
 #include "core/addressfile.h"
 
 #include <QFile>
@@ -17,6 +19,30 @@ bool xmlCharOk(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// A stored colour (red in the low byte) as "#rrggbb".
+QString htmlColour(qint32 c)
+{
+    return QStringLiteral("#%1%2%3")
+        .arg(c & 0xFF, 2, 16, QChar(u'0'))
+        .arg((c >> 8) & 0xFF, 2, 16, QChar(u'0'))
+        .arg((c >> 16) & 0xFF, 2, 16, QChar(u'0'));
+}
+
+QString styled(QString v, int style)
+{
+    if (v.isEmpty())
+        return v;
+    if (style & 0x01)
+        v = QStringLiteral("<b>") + v + QStringLiteral("</b>");
+    if (style & 0x02)
+        v = QStringLiteral("<i>") + v + QStringLiteral("</i>");
+    if (style & 0x04)
+        v = QStringLiteral("<s>") + v + QStringLiteral("</s>");
+    if (style & 0x08)
+        v = QStringLiteral("<u>") + v + QStringLiteral("</u>");
+    return v;
 }
 
 QString cellValue(const AddressFile& file, int index, int field)
@@ -218,9 +244,20 @@ ExportResult exportHtml(const AddressFile& file, const ExportSettings& s,
         line(QStringLiteral("<tr>"));
         for (int f : fields) {
             const int index = indexes[size_t(n)];
-            const QString v =
+            QString v =
                 SideCopies::handles(file, s, f) ? copies.cell(index, f) : cellValue(file, index, f);
-            line(QStringLiteral("<td") + alignAttr(file, f) + u'>' +
+            // Conditional formatting: the cell's colours and style as the rules give them.
+            QString attr = alignAttr(file, f);
+            if (const auto look = printLook(file, nullptr, index, f)) {
+                if (look->background >= 0)
+                    attr += QStringLiteral(" bgcolor=\"%1\"").arg(htmlColour(look->background));
+                if (look->style > 0)
+                    v = styled(v, look->style);
+                if (look->textColour >= 0 && !v.isEmpty())
+                    v = QStringLiteral("<font color=\"%1\">").arg(htmlColour(look->textColour)) +
+                        v + QStringLiteral("</font>");
+            }
+            line(QStringLiteral("<td") + attr + u'>' +
                  (v.isEmpty() ? QStringLiteral("&nbsp;") : v) + QStringLiteral("</td>"));
         }
         line(QStringLiteral("</tr>"));

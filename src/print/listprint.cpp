@@ -7,6 +7,7 @@
 
 #include "calc/formulaengine.h"
 #include "calc/statistics.h"
+#include "calc/veldvoorwaarde.h"
 #include "core/addressfile.h"
 #include "core/ansi.h"
 #include "core/clock.h"
@@ -333,6 +334,7 @@ bool ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed, bool 
         bool qr = false;
         int qrSide = 0;
         QImage picture;
+        std::optional<CellLook> look; // conditional formatting
     };
     const std::vector<PrintColumn>& measured = m_grouped ? m_allColumns : po.columns;
     std::vector<Cell> cells(measured.size());
@@ -378,6 +380,9 @@ bool ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed, bool 
             continue;
         }
         QString text = cellText(recordIndex, f);
+        cell.look = printLook(m_file, m_engine.get(), recordIndex, f);
+        if (cell.look && cell.look->style >= 0)
+            cell.font.style = TVeldVoorwaarde::fontStyle(cell.look->style);
         if (s.options & TPrintObject::kNoWrap)
             text.replace(lineBreaks(), u" "_qs);
         cell.lines =
@@ -410,6 +415,8 @@ bool ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed, bool 
             }
             const Cell& cell = cells[m_grouped ? size_t(m_groupFirst) + i - 1 : i];
             const PrintColumn& c = po.columns[i];
+            if (cell.look && cell.look->background >= 0)
+                po.ShadeCell(col, storedColour(cell.look->background), height);
             if (!cell.picture.isNull()) {
                 if (from > 0)
                     continue;
@@ -444,7 +451,11 @@ bool ListPrinter::printRow(TPrintObject& po, int recordIndex, int printed, bool 
                 po.LastYPosition = top + (l - from) * lineHeight;
                 if (po.LastYPosition >= po.pageBottom())
                     break; // the rest of a tall row is cut off
-                po.WriteColumnText(0, col, cell.lines[l], s.fontColour, cell.indent);
+                po.WriteColumnText(0, col, cell.lines[l],
+                                   cell.look && cell.look->textColour >= 0
+                                       ? storedColour(cell.look->textColour)
+                                       : s.fontColour,
+                                   cell.indent);
             }
             if (cell.font != s.font)
                 po.setFont(s.font);

@@ -77,9 +77,9 @@ constexpr CommandSpec kCommands[] = {
     {C::RememberSelection, M::Select, nullptr, "On&thoud(en) selectie ...", "", "", true, E::FileOpen, V::Shown, false},
     {C::SaveSelected, M::Select, nullptr, "Bewaa&r geselecteerde records ...", "", "Geselecteerde records bewaren", false, E::FileOpen, V::Shown, true},
 
-    {C::ListSettings, M::Settings, nullptr, "&Lijst ...", "", "Lijst Instellingen", false, E::FileOpen, V::Shown, false},
-    {C::FieldFormat, M::Settings, nullptr, "&Veld Opmaak ...", "", "Voorwaardelijke veld opmaak", false, E::FieldsUnlocked, V::Shown, false},
-    {C::ListProfiles, M::Settings, nullptr, "Lijst &profielen ...", "", "Bewaar/laad lijst instellingen", false, E::FileOpen, V::Shown, false},
+    {C::ListSettings, M::Settings, nullptr, "&Lijst ...", "", "Lijst Instellingen", false, E::FileOpen, V::Shown, true},
+    {C::FieldFormat, M::Settings, nullptr, "&Veld Opmaak ...", "", "Voorwaardelijke veld opmaak", false, E::FieldsUnlocked, V::Shown, true},
+    {C::ListProfiles, M::Settings, nullptr, "Lijst &profielen ...", "", "Bewaar/laad lijst instellingen", false, E::FileOpen, V::Shown, true},
     {C::SortSettings, M::Settings, nullptr, "S&orteren ...", "", "Sorteer mogelijkheden instellen", false, E::FileOpen, V::Shown, true},
     {C::FieldDefinitions, M::Settings, nullptr, "V&elden definiëren ...", "", "Velden aanmaken/wijzigen", true, E::FieldsUnlocked, V::Shown, true},
     {C::FieldPlacement, M::Settings, nullptr, "Vel&den plaatsen ...", "", "Velden verplaatsen op bewerkscherm", false, E::FieldsUnlocked, V::Shown, true},

@@ -2,6 +2,7 @@
 
 #include "calc/formulaengine.h"
 #include "calc/texttemplate.h"
+#include "calc/veldvoorwaarde.h"
 #include "core/addressfile.h"
 #include "recordgridmodel.h"
 
@@ -52,7 +53,12 @@ void HeaderPanel::setFile(AddressFile* file, const FormulaEngine* formulas)
     for (int i = 0; i < 3; ++i) {
         const QString text = file ? file->options.GetData(kTag, i) : QString();
         m_texts[size_t(i)] = text;
-        m_live[size_t(i)] = holdsCodes(text);
+        // A text that a rule shows, hides or formats follows the record too.
+        bool ruled = false;
+        if (file)
+            for (const PrintItem& item : file->printItems)
+                ruled = ruled || item.u8(1) == TVeldVoorwaarde::kHeaderLeft + i;
+        m_live[size_t(i)] = holdsCodes(text) || ruled;
         m_labels[size_t(i)]->setText(m_live[size_t(i)] ? QString() : text);
         any = any || !text.isEmpty();
     }
@@ -86,11 +92,66 @@ void HeaderPanel::showRecord(int index)
     for (int i = 0; i < 3; ++i) {
         if (!m_live[size_t(i)])
             continue;
+        const QString& text = m_texts[size_t(i)];
         m_labels[size_t(i)]->setText(
-            record && m_formulas
-                ? expandTemplate(*m_formulas, m_file->records.RecordAt(index), m_texts[size_t(i)])
+            !holdsCodes(text) ? text
+            : record && m_formulas
+                ? expandTemplate(*m_formulas, m_file->records.RecordAt(index), text)
                 : QString());
+        applyRules(i, index);
     }
+}
+
+void HeaderPanel::applyRules(int part, int index)
+{
+    QLabel* label = m_labels[size_t(part)];
+    // Each run starts from the panel's own look.
+    label->setFont(font());
+    label->setAutoFillBackground(false);
+    label->setPalette(palette());
+    label->setVisible(true);
+    RuleEvaluator* rules = m_rules ? m_rules() : nullptr;
+    if (!rules || !m_file || !m_file->records.isRecord(index) || m_file->printItems.empty())
+        return;
+    const int target = TVeldVoorwaarde::kHeaderLeft + part;
+    rules->onHeaderText = [&](int choice, int rule) {
+        if (rule < 0 || rule >= int(m_file->printItems.size()))
+            return;
+        const TVeldVoorwaarde r = TVeldVoorwaarde::read(m_file->printItems[size_t(rule)]);
+        if (r.target != target)
+            return;
+        if (choice == 2) {
+            label->setVisible(false);
+            return;
+        }
+        label->setVisible(true);
+        if (choice != 1)
+            return;
+        QPalette pal = label->palette();
+        if (r.flags & TVeldVoorwaarde::kBackground) {
+            pal.setColor(QPalette::Window, colourFromStored(r.background));
+            label->setAutoFillBackground(true);
+        }
+        if (r.flags & TVeldVoorwaarde::kTextColour)
+            pal.setColor(QPalette::WindowText, colourFromStored(r.textColour));
+        label->setPalette(pal);
+        if (r.style & TVeldVoorwaarde::kStyleBits) {
+            QFont f = label->font();
+            f.setBold(r.style & TVeldVoorwaarde::kBold);
+            f.setItalic(r.style & TVeldVoorwaarde::kItalic);
+            f.setStrikeOut(r.style & TVeldVoorwaarde::kStrikeOut);
+            f.setUnderline(r.style & TVeldVoorwaarde::kUnderline);
+            label->setFont(f);
+        }
+    };
+    for (const PrintItem& item : m_file->printItems) {
+        const TVeldVoorwaarde r = TVeldVoorwaarde::read(item);
+        if (r.target != target || (r.source != 0 && !m_file->fields.isValid(r.source)))
+            continue;
+        if (rules->VoorwaardeOpmaak(index, r.source, RuleEvaluator::Select))
+            break;
+    }
+    rules->onHeaderText = nullptr;
 }
 
 QString HeaderPanel::text(int part) const

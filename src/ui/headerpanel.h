@@ -4,10 +4,12 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class AddressFile;
 class FormulaEngine;
 class QLabel;
+class RuleEvaluator;
 
 /// The header panel above the grid: three texts (left, centre, right) from the file's
 /// settings. A text with field codes or a formula follows the current record; a plain text
@@ -26,9 +28,16 @@ public:
     void showRecord(int index);
 
     QString text(int part) const;
+    /// Where the rules that show, hide or format the texts come from (the evaluator is not
+    /// owned and may change with the file).
+    void setRules(std::function<RuleEvaluator*()> rules) { m_rules = std::move(rules); }
+
+    /// Applies the rules that target text `part` for the record at `index`.
+    void applyRules(int part, int index);
 
 private:
     AddressFile* m_file = nullptr;
+    std::function<RuleEvaluator*()> m_rules;
     const FormulaEngine* m_formulas = nullptr;
     std::array<QLabel*, 3> m_labels{};
     std::array<QString, 3> m_texts;

@@ -4,6 +4,7 @@
 #include "picturefiles.h"
 
 #include "calc/formulaengine.h"
+#include "calc/veldvoorwaarde.h"
 #include "core/addressfile.h"
 #include "core/messagecatalogue.h"
 #include "core/version.h"
@@ -160,6 +161,7 @@ TSDIAppForm::TSDIAppForm(TMyReg& settings, MessageAsker* asker, QWidget* parent)
     layout->setSpacing(0);
     m_header = new HeaderPanel(m_centre);
     layout->addWidget(m_header);
+    connectLists();
     layout->addWidget(m_grid);
     m_infoLabel->setAlignment(Qt::AlignCenter);
     m_infoLabel->hide();
@@ -293,7 +295,7 @@ void TSDIAppForm::runCommand(CommandId id)
     default:
         if (runEditCommand(id) || runSearchCommand(id) || runCalcCommand(id) ||
             runFieldCommand(id) || runLinkCommand(id) || runExchangeCommand(id) ||
-            runPrintCommand(id))
+            runPrintCommand(id) || runListCommand(id))
             break;
         // Commands of parts of the program still to come are disabled.
         break;

@@ -22,6 +22,8 @@ class ExportDialog;
 class ImportDialog;
 class ImportMappingDialog;
 class HeaderPanel;
+class QMenu;
+class RuleEvaluator;
 class AddressFile;
 class FileCipher;
 class FormulaEngine;
@@ -304,6 +306,27 @@ private:
     void showRecordMenu(const QPoint& globalPos);
     /// The column context menu of grid column `column` at a global position.
     void showColumnMenu(int column, const QPoint& globalPos);
+    /// The items of the column menu for grid column `column` (also the "Lijst" drop-down).
+    void fillColumnMenu(QMenu* menu, int column);
+    // List settings, conditional formatting and the "Lijst" drop-down (mainwindow_lists.cpp).
+    bool runListCommand(CommandId id);
+    void connectLists();
+    /// The list settings dialog on the page of `mode`, for `field` (0: the current column's).
+    void openListSettings(int mode, int field = 0);
+    /// The conditional formatting dialog for `field` (0: the current column's).
+    void openFieldFormat(int field);
+    /// The grid, the header panel and the tabs redo what changed (`listsettings::Rebuild`).
+    void applyListSettings(quint32 rebuild);
+    /// "Datumnotatie": the date format of a date field.
+    void editDateFormat(int field);
+    /// "Veld instellingen...", "Lettertype ...", "Snel zoeken ..." of the column menu.
+    void addListSettingsItems(QMenu* menu, int field);
+    /// The rule evaluator of the open file (made again when the file was replaced).
+    RuleEvaluator* rules();
+    /// "Lijst profielen": the list view profiles of the file.
+    void openListProfiles();
+    /// Logic rules after a yes/no value of record `index` changed.
+    void runLogicRules(int index, int field);
     /// The file was replaced (opened, new): undo list emptied, edit path and screens rebound.
     void editFileLoaded();
     /// The file is about to be replaced or closed: the edit screen and the grid editor let go
@@ -431,6 +454,11 @@ private:
     RecordGrid* m_grid;
     QLabel* m_infoLabel;
     HeaderPanel* m_header = nullptr;
+    std::unique_ptr<RuleEvaluator> m_rules;
+    const AddressFile* m_rulesFile = nullptr;
+    const void* m_rulesFormulas = nullptr;
+    std::vector<char> m_ruleColumns; // per field: a rule formats its cells
+    size_t m_ruleCount = size_t(-1);
     QString m_cellInformation; // what status panel 4 shows of the current cell
     QString m_busyTextBefore;  // status panel 4 before the grid showed what it is busy with
     std::array<QLabel*, kStatusPanels> m_panels{};

@@ -129,6 +129,7 @@ bool TSDIAppForm::runEditCommand(CommandId id)
             m_editScreen = new TNewEdit(this);
             m_editScreen->setProgramSettings(&m_settings);
             m_editScreen->setFormulas(m_formulas.get());
+            m_editScreen->setRules([this] { return rules(); });
             connect(m_editScreen, &TNewEdit::fileChanged, this, [this] {
                 markChanged(ChangeBits::kRecordData);
                 if (m_grid->currentRow() > 0)

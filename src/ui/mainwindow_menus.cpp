@@ -175,11 +175,19 @@ void TSDIAppForm::showColumnMenu(int column, const QPoint& globalPos)
 {
     if (!m_file)
         return;
-    const GridColumns& columns = m_grid->gridModel()->columns();
-    const int field = columns.fieldOf(column);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("columnMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillColumnMenu(menu, column);
+    menu->popup(globalPos);
+}
+
+void TSDIAppForm::fillColumnMenu(QMenu* menu, int column)
+{
+    if (!m_file)
+        return;
+    const GridColumns& columns = m_grid->gridModel()->columns();
+    const int field = columns.fieldOf(column);
     const bool writable = !isReadOnly();
     // Each change is stored in the layout and shown at once, after the menu has closed.
     const auto addToggle = [&](const QString& text, bool checked, auto change) {
@@ -214,6 +222,13 @@ void TSDIAppForm::showColumnMenu(int column, const QPoint& globalPos)
             return true;
         };
         const bool displayOn = def.u8(FieldDef::Flags18Off) & kDisplayToggle;
+        if (m_file->fields.IsFieldKind(0, field)) {
+            QAction* dates = menu->addAction(QStringLiteral("Datumnotatie"));
+            dates->setEnabled(writable);
+            connect(
+                dates, &QAction::triggered, this, [this, field] { editDateFormat(field); },
+                Qt::QueuedConnection);
+        }
         if (m_file->fields.IsFieldKind(0, field))
             addToggle(QStringLiteral("Toon leeftijd"), def.flags1() & kShowAge,
                       [field](AddressFile& file) {
@@ -281,5 +296,5 @@ void TSDIAppForm::showColumnMenu(int column, const QPoint& globalPos)
                   file.header.setU8(off, file.header.u8(off) ^ kRecordIdColumn);
                   return false;
               });
-    menu->popup(globalPos);
+    addListSettingsItems(menu, field);
 }

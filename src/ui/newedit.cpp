@@ -598,6 +598,7 @@ void TNewEdit::SetEditText(int Rec)
             m_pages[size_t(page)].hasData = true;
     }
     m_shownReadOnly = readOnly;
+    applyRules(Rec);
     invullen = true;
     MayEindEdit = true;
     updatePageCaptions();

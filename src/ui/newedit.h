@@ -12,6 +12,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include <vector>
 
@@ -36,6 +37,8 @@ class TMyReg;
 /// The edit screen ("Bewerken"): one record at a time on a form generated from the field
 /// table and the layout in the option store; also the query form ("Selecteren / Zoeken") and
 /// placement mode.
+class RuleEvaluator;
+
 class TNewEdit final : public QWidget, public EditHost, public UndoView
 {
     Q_OBJECT
@@ -112,6 +115,9 @@ public:
     void Open(bool Bewerk);
     /// Shows record `Rec` (list index) in every control.
     void SetEditText(int Rec);
+    /// Where the conditional formatting rules come from (the evaluator is not owned and may
+    /// change with the file); they colour fields and show or hide them per record.
+    void setRules(std::function<RuleEvaluator*()> rules) { m_rules = std::move(rules); }
     /// Commits the control being edited and then every control.
     void EindEdit(bool ForceEind);
     /// Focuses the control of field `V` (0: the current field).
@@ -223,6 +229,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// The rules' look and visibility for the record shown (list index `Rec`).
+    void applyRules(int Rec);
+    std::function<RuleEvaluator*()> m_rules;
+    // Controls a rule coloured or hid, with whether they were shown before.
+    std::vector<std::pair<TMyComponent*, bool>> m_ruleTouched;
     struct Page
     {
         int tabNumber = 0;

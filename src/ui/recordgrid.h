@@ -103,6 +103,8 @@ public:
     /// Makes the index tab of `entry` current and applies it as a click does; false when no
     /// tab shows that entry.
     bool activateIndexTab(int entry);
+    /// Redoes what changed list settings need (`listsettings::Rebuild` bits).
+    void applySettings(quint32 rebuild);
 
     /// The edit path values typed into the grid are stored through, and the asker that
     /// shows its refusals (neither owned). Without an edit path the grid does not edit.

@@ -1,4 +1,6 @@
 #include "exchange/htmlexport.h"
+
+#include "calc/veldvoorwaarde.h"
 #include "exchange/textexport.h"
 #include "exchangetestfile.h"
 
@@ -174,6 +176,26 @@ TEST(Export, html_escapes_values_captions_and_title)
     EXPECT_TRUE(html.contains("<td>&lt;script&gt;&quot;x&quot; &amp; y&lt;/script&gt;</td>"));
     EXPECT_TRUE(html.contains("<td>&nbsp;</td>"));
     EXPECT_FALSE(html.contains("<script>"));
+}
+
+TEST(Export, html_cells_take_the_look_of_their_conditional_formatting)
+{
+    const auto file = makeTextFile({"N"}, {{"a"}, {"b"}});
+    TVeldVoorwaarde rule;
+    rule.source = 1;
+    rule.value1 = QStringLiteral("b");
+    rule.flags = TVeldVoorwaarde::kBackground | TVeldVoorwaarde::kTextColour;
+    rule.background = 0x0080FF; // red in the low byte
+    rule.textColour = 0xFF0000;
+    rule.style = TVeldVoorwaarde::kBold;
+    file->printItems.push_back(rule.write());
+    ExportSettings s;
+    s.format = ExportFormat::Html;
+    const QString html = text(exportRecords(*file, s), TextEncoding::Utf8);
+    EXPECT_TRUE(html.contains("<td>a</td>"));
+    EXPECT_TRUE(
+        html.contains("<td bgcolor=\"#ff8000\"><font color=\"#0000ff\"><b>b</b></font></td>"))
+        << html.toStdString();
 }
 
 TEST(Export, xml_names_are_valid_and_unique_and_the_files_pass_xmllint)

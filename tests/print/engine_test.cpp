@@ -3,6 +3,7 @@
 #include "print/printobject.h"
 #include "print/recordingcanvas.h"
 
+#include "calc/veldvoorwaarde.h"
 #include "core/addressfile.h"
 #include "recordtestfile.h"
 
@@ -312,4 +313,34 @@ TEST(ListPrint, automatic_font_size_fits_the_columns_between_the_margins)
         const auto texts = canvas.ops(Kind::Text);
         EXPECT_EQ(texts.back().text == QString(18, u'e'), fit);
     }
+}
+
+TEST(ListPrint, conditional_formatting_colours_only_the_cells_whose_rule_holds)
+{
+    auto file = listFile(2);
+    TVeldVoorwaarde rule;
+    rule.source = 1;
+    rule.op = 0; // "Gelijk aan"
+    rule.value1 = QStringLiteral("Naam 2");
+    rule.flags = TVeldVoorwaarde::kBackground | TVeldVoorwaarde::kTextColour;
+    rule.background = 0x00FFFF; // yellow, red in the low byte
+    rule.textColour = 0x0000FF; // red
+    file->printItems.push_back(rule.write());
+    RecordingCanvas canvas;
+    ListPrinter printer(*file, plainSettings(*file), allRecords(*file));
+    printer.dryRun(canvas);
+    printer.print(canvas);
+    QColor first, second;
+    for (const auto& t : canvas.ops(Kind::Text)) {
+        if (t.text == u"Naam 1"_qs)
+            first = t.colour;
+        if (t.text == u"Naam 2"_qs)
+            second = t.colour;
+    }
+    EXPECT_EQ(second, QColor(Qt::red));
+    EXPECT_NE(first, QColor(Qt::red));
+    bool yellow = false;
+    for (const auto& f : canvas.ops(Kind::Fill))
+        yellow = yellow || f.colour == QColor(Qt::yellow);
+    EXPECT_TRUE(yellow);
 }

@@ -114,7 +114,8 @@ TEST_F(GridMenuTest, the_record_menu_offers_the_working_record_commands)
         texts(menu),
         (QStringList{"Be&werk...", "&Nieuw record", "&Verwijder record...", "Koppel Records ...",
                      "K&opieer veld", "&Kopieer record ...", "&Plakken record", "Filter toepassen",
-                     "Veld Instellingen ...", "&Internet / Open bestand"}));
+                     "Veld Instellingen ...", "Voorwaardelijke veld opmaak ...",
+                     "&Internet / Open bestand"}));
     for (const QAction* a : menu->actions())
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 
@@ -152,6 +153,7 @@ TEST_F(GridMenuTest, a_read_only_file_disables_the_changing_items)
     for (const QAction* a : menu->actions()) {
         const bool changes = a->text() == "&Nieuw record" || a->text() == "&Verwijder record..." ||
                              a->text() == "Veld Instellingen ..." ||
+                             a->text() == "Voorwaardelijke veld opmaak ..." ||
                              a->text() == "Koppel Records ..." || a->text() == "&Plakken record";
         EXPECT_EQ(a->isEnabled(), !changes) << a->text().toStdString();
     }
