@@ -172,8 +172,14 @@ bool TSDIAppForm::runEditCommand(CommandId id)
                 showSelectionCount();
                 UpdateCaptionAndCommands();
             });
-            connect(m_editScreen, &TNewEdit::windowCommandRequested, this,
-                    [this](CommandId id) { runCommand(id); });
+            connect(m_editScreen, &TNewEdit::windowCommandRequested, this, [this](CommandId id) {
+                runCommand(id);
+                // A profile may change the layout: the screen is built anew.
+                if (id == CommandId::ListProfiles && m_editScreen && m_editScreen->isVisible()) {
+                    m_editScreen->close();
+                    runEditCommand(CommandId::Edit);
+                }
+            });
             connect(m_editScreen, &TNewEdit::filterOnValueRequested, this,
                     [this](int field, const QString& value) { filterOnValue(field, value); });
         }

@@ -90,6 +90,7 @@ public:
         PasteRecord,    // the main window's paste
         OpenLink,       // "Internet / open bestand" for the field that has the focus
         LinkRecords,    // the main window's link dialog
+        Profiles,       // the list view profiles, then the screen anew
     };
     Q_ENUM(Command)
 

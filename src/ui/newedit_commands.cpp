@@ -92,6 +92,7 @@ void TNewEdit::buildToolBar()
     add(Command::RecordReadOnly, QStyle::SP_DialogNoButton)->setCheckable(true);
     add(Command::Placement, QStyle::SP_DesktopIcon);
     add(Command::LinkRecords, QStyle::SP_FileLinkIcon);
+    add(Command::Profiles, QStyle::SP_FileDialogListView);
 }
 
 void TNewEdit::applyToolBarMode()
@@ -127,6 +128,7 @@ void TNewEdit::applyToolBarMode()
         {Command::OpenLink, "Internet / open bestand|", nullptr, nullptr},
         {Command::AlwaysOnTop, "Altijd zichtbaar|", nullptr, nullptr},
         {Command::LinkRecords, "Koppel records…|", nullptr, nullptr},
+        {Command::Profiles, "Lijst/Bewerkscherm Profiel|", nullptr, nullptr},
         {Command::Placement, "Velden plaatsen|", nullptr, nullptr},
         {Command::RecordReadOnly, "Record Alleen Lezen", nullptr, nullptr},
     };
@@ -261,13 +263,16 @@ void TNewEdit::runCommand(Command command, bool fromToolBar)
     case Command::CopyRecord:
     case Command::PasteRecord:
     case Command::LinkRecords:
-        if (!FBewerken || (readOnlyFile && command != Command::CopyRecord))
+    case Command::Profiles:
+        if (!FBewerken ||
+            (readOnlyFile && command != Command::CopyRecord && command != Command::Profiles))
             break;
         // The main window's command works on what the grid shows: the record of this screen,
         // with the value being typed already stored.
         commit();
         Q_EMIT windowCommandRequested(command == Command::CopyRecord    ? CommandId::CopyRecord
                                       : command == Command::PasteRecord ? CommandId::Paste
+                                      : command == Command::Profiles    ? CommandId::ListProfiles
                                                                         : CommandId::LinkRecords);
         break;
     case Command::OpenLink:

@@ -187,4 +187,6 @@ void TNewEdit::applyToolBarOptions()
         link->setVisible(!(options & editscreen::HideOpenLink));
     if (QAction* records = action(Command::LinkRecords); records && FBewerken)
         records->setVisible(!(options & editscreen::HideLinkRecords));
+    if (QAction* profiles = action(Command::Profiles); profiles && FBewerken)
+        profiles->setVisible(!(options & editscreen::HideProfiles));
 }

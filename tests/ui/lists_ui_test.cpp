@@ -319,6 +319,29 @@ TEST_F(ListsUiTest, a_list_view_profile_saved_and_applied_brings_the_view_back)
 
 namespace {
 
+TEST_F(ListsUiTest, the_edit_screens_profile_button_opens_the_list_view_profiles_and_reopens)
+{
+    window.grid()->setCurrentRow(1);
+    window.action(CommandId::Edit)->trigger();
+    auto* screen = window.findChild<TNewEdit*>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen));
+    QAction* profiles = screen->action(TNewEdit::Command::Profiles);
+    ASSERT_NE(profiles, nullptr);
+    EXPECT_TRUE(profiles->isVisible());
+    bool shown = false;
+    uitest::whenModal([&shown](QWidget* w) {
+        auto* dialog = qobject_cast<TProfile*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), ProfileFile::kindTitle(3));
+        shown = true;
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    profiles->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(screen->isVisible()) << "the screen is there again afterwards";
+}
+
 TEST_F(ListsUiTest, the_edit_screen_hides_a_field_and_colours_one_as_the_rules_say)
 {
     // "Naam" is "Jansen": hide "Aantal"; and show "Naam" itself in bold.
