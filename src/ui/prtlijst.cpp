@@ -378,13 +378,9 @@ QWidget* TPrtLijst::buildPaperPage()
     return page;
 }
 
-void TPrtLijst::loadList()
+template <typename Settings> void TPrtLijst::showCommon(const Settings& s)
 {
-    const ListPrintSettings s = ListPrintSettings::fromFile(m_file);
-    m_baseOptions = s.options;
-    m_theme->setCurrentIndex(qBound(0, s.theme, 5));
-    for (const OptionBox& o : m_options)
-        o.box->setChecked(bool(s.options & o.bit) != o.inverted);
+    // What lists and forms share: shading, header text, margins, spacing and orientation.
     m_shading->setValue(s.shadingPercent);
     m_lineWidth->setValue(s.lineWidth);
     m_ownText->setText(s.ownText);
@@ -395,6 +391,16 @@ void TPrtLijst::loadList()
     m_rowSpace->setValue(s.lineSpace);
     m_fieldSpace->setValue(s.columnSpace);
     (s.options & kLandscape ? m_landscape : m_portrait)->setChecked(true);
+}
+
+void TPrtLijst::loadList()
+{
+    const ListPrintSettings s = ListPrintSettings::fromFile(m_file);
+    m_baseOptions = s.options;
+    m_theme->setCurrentIndex(qBound(0, s.theme, 5));
+    for (const OptionBox& o : m_options)
+        o.box->setChecked(bool(s.options & o.bit) != o.inverted);
+    showCommon(s);
     m_fontColour = s.fontColour;
     setFont(s.font);
     // A file that never stored its list fields prints the grid's columns.
@@ -415,16 +421,7 @@ void TPrtLijst::loadForm()
         o.box->setChecked(bool(s.options & o.bit) != o.inverted);
     const quint32 style = s.options & kFormStyleMask;
     m_style->setCurrentIndex(style == 0x18 ? 0 : style == 0x10 ? 1 : 2);
-    m_shading->setValue(s.shadingPercent);
-    m_lineWidth->setValue(s.lineWidth);
-    m_ownText->setText(s.ownText);
-    m_top->setValue(s.topMm);
-    m_bottom->setValue(s.bottomMm);
-    m_left->setValue(s.leftMm);
-    m_right->setValue(s.rightMm);
-    m_rowSpace->setValue(s.lineSpace);
-    m_fieldSpace->setValue(s.columnSpace);
-    (s.options & kLandscape ? m_landscape : m_portrait)->setChecked(true);
+    showCommon(s);
     m_pictureHeight = s.pictureHeightMm;
     m_memoLines = s.memoLineLimit;
     setFont(s.font);

@@ -78,6 +78,7 @@ private:
     QWidget* buildFormPage();
     QGroupBox* buildHeaderGroup(QWidget* page);
     template <typename Settings> void fillCommon(Settings& s) const;
+    template <typename Settings> void showCommon(const Settings& s);
     QCheckBox* addOption(QGridLayout* grid, const QString& caption, quint32 bit,
                          bool inverted = false);
     void loadList();
